@@ -1,0 +1,27 @@
+# The usual commands. CMake does the work; CMakePresets.json names the builds.
+BUILDS := win32 win64 native
+TESTS := $(addprefix test-,$(BUILDS))
+CTEST := ctest --output-on-failure --no-tests=error --parallel 4
+
+.PHONY: all setup $(BUILDS) checked test $(TESTS) format clean
+.NOTPARALLEL:
+
+all: $(BUILDS)
+
+setup:
+	@scripts/setup
+
+$(BUILDS) checked: setup
+	@test -e build/$@/build.ninja || cmake --preset $@
+	cmake --build build/$@
+
+test: test-native test-win64 test-win32
+
+$(TESTS): test-%: %
+	$(CTEST) --test-dir build/$*
+
+format:
+	git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,40 @@
+enable_testing()
+
+# Native tests, and the code that they test, link this.
+add_library(sanitizers INTERFACE)
+if(NOT WIN32)
+  set(flags -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
+  target_compile_options(sanitizers INTERFACE ${flags} -fno-omit-frame-pointer -g1)
+  target_compile_definitions(sanitizers INTERFACE _GLIBCXX_ASSERTIONS)
+  target_link_options(sanitizers INTERFACE ${flags})
+endif()
+
+# korvel_add_run(NAME PROGRAM [ARGS ...] [WITHOUT dll...] [SCREEN])
+#   Registers one run of a program with CTest, in the build folder of the calling directory.
+#   WITHOUT  system libraries that Wine is to take away, such as d3d11
+#   SCREEN   the run shows windows, so no other such run may overlap it
+function(korvel_add_run name program)
+  cmake_parse_arguments(PARSE_ARGV 2 arg SCREEN "" "ARGS;WITHOUT")
+  add_test(NAME ${name} COMMAND ${program} ${arg_ARGS})
+  # Pixels are read from the screen, so tests get the virtual display even on a desktop.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT_MODIFICATION DISPLAY=unset:)
+  if(arg_SCREEN)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK screen)
+  endif()
+  if(arg_WITHOUT)
+    list(JOIN arg_WITHOUT "," libraries)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT WINEDLLOVERRIDES=${libraries}=)
+  endif()
+endfunction()
+
+# korvel_add_test(NAME SOURCES ... [LIBRARIES ...] [options of korvel_add_run])
+#   One GoogleTest program, run as one process: starting a 32-bit process under QEMU is dear.
+function(korvel_add_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gmock_main sanitizers)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # Optimising test bodies takes longer than running them.
+  target_compile_options(${name} PRIVATE -O1)
+  korvel_add_run(${name} ${name} ${arg_UNPARSED_ARGUMENTS})
+endfunction()
