@@ -1,0 +1,110 @@
+// The arithmetic between RGB and studio-range YUV, in fixed point that fits 16-bit lanes.
+#pragma once
+
+#include "kernels/block.h"
+
+namespace imageconvert {
+
+constexpr int16_t BLACK_LUMA = 16;
+constexpr int16_t NEUTRAL_CHROMA = 128;
+
+// From YUV to RGB, in 64ths.
+constexpr int RGB_FRACTION_BITS = 6;
+constexpr int16_t LUMA_GAIN = 74;
+constexpr int16_t RED_PER_V = 102;
+constexpr int16_t GREEN_PER_U = -25;
+constexpr int16_t GREEN_PER_V = -52;
+constexpr int16_t BLUE_PER_U = 129;
+
+template <typename L>
+Rgb<L> ToRgb(const Yuv<L>& yuv)
+{
+    using Signed = typename L::SignedWords;
+    const Signed even = (Signed(Even<L>(yuv.y)) - BLACK_LUMA) * LUMA_GAIN;
+    const Signed odd = (Signed(Odd<L>(yuv.y)) - BLACK_LUMA) * LUMA_GAIN;
+    const Signed u = Signed(yuv.u) - NEUTRAL_CHROMA;
+    const Signed v = Signed(yuv.v) - NEUTRAL_CHROMA;
+
+    // Bright blue exceeds 16 bits. Saturating there changes nothing, since it is clamped to 255 either way.
+    const auto channel = [&](Signed chroma) {
+        return L::MergeClamped(L::AddSaturated(even, chroma) >> RGB_FRACTION_BITS,
+                               L::AddSaturated(odd, chroma) >> RGB_FRACTION_BITS);
+    };
+    return {channel(v * RED_PER_V), channel(u * GREEN_PER_U + v * GREEN_PER_V), channel(u * BLUE_PER_U), Opaque<L>()};
+}
+
+// From RGB to one channel of YUV, in 1024ths.
+struct Weights {
+    int red, green, blue, bias;
+};
+
+constexpr int LUMA_BIAS = BLACK_LUMA * 1024;
+constexpr int CHROMA_BIAS = NEUTRAL_CHROMA * 1024;
+constexpr int ROUNDING = 1024 / 2;
+
+constexpr Weights Y_10BIT{263, 516, 100, LUMA_BIAS + ROUNDING};
+constexpr Weights U_10BIT{-151, -297, 449, CHROMA_BIAS + ROUNDING};
+constexpr Weights V_10BIT{449, -376, -72, CHROMA_BIAS + ROUNDING};
+
+// These are 256ths and round down. Those of chroma apply to sums of four pixels, which makes them 1024ths as they are.
+constexpr Weights Y_8BIT{66 * 4, 129 * 4, 25 * 4, LUMA_BIAS};
+constexpr Weights U_8BIT{-38, -74, 112, CHROMA_BIAS};
+constexpr Weights V_8BIT{112, -94, -18, CHROMA_BIAS};
+
+// One colour for each pair of pixels.
+template <typename L>
+struct PairColours {
+    typename L::Words red, green, blue;
+
+    PairColours operator+(const PairColours& other) const
+    {
+        return {red + other.red, green + other.green, blue + other.blue};
+    }
+};
+
+template <typename L>
+PairColours<L> LeftPixels(const Rgb<L>& rgb)
+{
+    return {Even<L>(rgb.red), Even<L>(rgb.green), Even<L>(rgb.blue)};
+}
+
+template <typename L>
+PairColours<L> RightPixels(const Rgb<L>& rgb)
+{
+    return {Odd<L>(rgb.red), Odd<L>(rgb.green), Odd<L>(rgb.blue)};
+}
+
+// The weighted sum needs 18 bits, so the two lowest bits of the weights are summed apart. What is left fits a lane,
+// and negative terms may wrap on the way there.
+template <Weights W, typename L>
+typename L::Words Weigh(const PairColours<L>& colours)
+{
+    const auto sum = [&](uint16_t red, uint16_t green, uint16_t blue, uint16_t bias) {
+        return colours.red * red + colours.green * green + colours.blue * blue + bias;
+    };
+    const auto high = sum(uint16_t(W.red >> 2), uint16_t(W.green >> 2), uint16_t(W.blue >> 2), uint16_t(W.bias >> 2));
+    const auto low = sum(W.red & 3, W.green & 3, W.blue & 3, W.bias & 3);
+    return (high + (low >> 2)) >> 8;
+}
+
+template <Weights W, typename L>
+typename L::Bytes Luma(const Rgb<L>& rgb)
+{
+    return Merge<L>(Weigh<W>(LeftPixels(rgb)), Weigh<W>(RightPixels(rgb)));
+}
+
+template <typename L>
+Yuv<L> ToYuv(const Rgb<L>& rgb)
+{
+    return {Luma<Y_10BIT>(rgb), Weigh<U_10BIT>(LeftPixels(rgb)), Weigh<V_10BIT>(LeftPixels(rgb))};
+}
+
+// The same in the 8-bit form, with the mean chroma of this row and the other of its pair.
+template <typename L>
+Yuv<L> ToYuvWithMeanChroma(const Rgb<L>& rgb, const Rgb<L>& other)
+{
+    const PairColours<L> sums = LeftPixels(rgb) + RightPixels(rgb) + LeftPixels(other) + RightPixels(other);
+    return {Luma<Y_8BIT>(rgb), Weigh<U_8BIT>(sums), Weigh<V_8BIT>(sums)};
+}
+
+} // namespace imageconvert

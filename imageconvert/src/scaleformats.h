@@ -1,0 +1,78 @@
+// What each SCALE_PIXFMT is to libswscale and to the converter.
+#pragma once
+
+#include "formats.h"
+
+#include <imageconvert/scale.h>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
+namespace imageconvert {
+
+constexpr int32_t NO_CONVERTER_FORMAT = -2;
+
+struct ScaleFormat {
+    int32_t code;
+    AVPixelFormat scalerFormat = AV_PIX_FMT_NONE;
+    int32_t converterFormat = NO_CONVERTER_FORMAT;
+    int32_t strideUnit = 1; // in bytes, where no converter comes between the caller's picture and the scaler
+};
+
+// libswscale no longer has the two XvMC formats.
+constexpr ScaleFormat SCALE_FORMATS[] = {
+    {SCALE_PIXFMT_YUV420P, AV_PIX_FMT_YUV420P, YUV420P},
+    {SCALE_PIXFMT_YUYV422, AV_PIX_FMT_YUYV422, YUYV422, 2},
+    {SCALE_PIXFMT_RGB24, AV_PIX_FMT_RGB24, RGB, 3},
+    {SCALE_PIXFMT_BGR24, AV_PIX_FMT_BGR24, BGR24},
+    {SCALE_PIXFMT_NV12, AV_PIX_FMT_NV12, NV12},
+    {SCALE_PIXFMT_NV21, AV_PIX_FMT_NV21, NV21},
+    {SCALE_PIXFMT_ARGB, AV_PIX_FMT_ARGB, ARGB, 4},
+    {SCALE_PIXFMT_RGBA, AV_PIX_FMT_RGBA, RGBA},
+    {SCALE_PIXFMT_BGRA, AV_PIX_FMT_BGRA, BGRA, 4},
+    {SCALE_PIXFMT_RGB565, AV_PIX_FMT_RGB565, RGB565, 2},
+    {SCALE_PIXFMT_RGB555, AV_PIX_FMT_RGB555, RGB555, 2},
+
+    {SCALE_PIXFMT_YUV422P, AV_PIX_FMT_YUV422P},
+    {SCALE_PIXFMT_YUV444P, AV_PIX_FMT_YUV444P},
+    {SCALE_PIXFMT_YUV410P, AV_PIX_FMT_YUV410P},
+    {SCALE_PIXFMT_YUV411P, AV_PIX_FMT_YUV411P},
+    {SCALE_PIXFMT_GRAY8, AV_PIX_FMT_GRAY8},
+    {SCALE_PIXFMT_MONOWHITE, AV_PIX_FMT_MONOWHITE},
+    {SCALE_PIXFMT_MONOBLACK, AV_PIX_FMT_MONOBLACK},
+    {SCALE_PIXFMT_PALETTE, AV_PIX_FMT_PAL8},
+    {SCALE_PIXFMT_YUVJ420P, AV_PIX_FMT_YUVJ420P},
+    {SCALE_PIXFMT_YUVJ422P, AV_PIX_FMT_YUVJ422P},
+    {SCALE_PIXFMT_YUVJ444P, AV_PIX_FMT_YUVJ444P},
+    {SCALE_PIXFMT_UYVY422, AV_PIX_FMT_UYVY422},
+    {SCALE_PIXFMT_UYYVYY411, AV_PIX_FMT_UYYVYY411},
+    {SCALE_PIXFMT_BGR8, AV_PIX_FMT_BGR8},
+    {SCALE_PIXFMT_BGR4, AV_PIX_FMT_BGR4},
+    {SCALE_PIXFMT_BGR4_BYTE, AV_PIX_FMT_BGR4_BYTE},
+    {SCALE_PIXFMT_RGB8, AV_PIX_FMT_RGB8},
+    {SCALE_PIXFMT_RGB4, AV_PIX_FMT_RGB4},
+    {SCALE_PIXFMT_RGB4_BYTE, AV_PIX_FMT_RGB4_BYTE},
+    {SCALE_PIXFMT_RGB32, AV_PIX_FMT_RGB32},
+    {SCALE_PIXFMT_RGB32X, AV_PIX_FMT_RGB32_1},
+    {SCALE_PIXFMT_BGR32, AV_PIX_FMT_BGR32},
+    {SCALE_PIXFMT_BGR32X, AV_PIX_FMT_BGR32_1},
+    {SCALE_PIXFMT_BGR565, AV_PIX_FMT_BGR565},
+    {SCALE_PIXFMT_BGR555, AV_PIX_FMT_BGR555},
+    {SCALE_PIXFMT_GRAY16BE, AV_PIX_FMT_GRAY16BE},
+    {SCALE_PIXFMT_GRAY16LE, AV_PIX_FMT_GRAY16LE},
+    {SCALE_PIXFMT_YUV440P, AV_PIX_FMT_YUV440P},
+    {SCALE_PIXFMT_YUVA420P, AV_PIX_FMT_YUVA420P},
+};
+
+// An unknown code gives a format that both the scaler and the converter refuse.
+constexpr ScaleFormat FindScaleFormat(int32_t code)
+{
+    for (const ScaleFormat& format : SCALE_FORMATS) {
+        if (format.code == code)
+            return format;
+    }
+    return {code};
+}
+
+} // namespace imageconvert
