@@ -1,9 +1,10 @@
 # The usual commands. CMake does the work; CMakePresets.json names the builds.
 BUILDS := win32 win64 native
 TESTS := $(addprefix test-,$(BUILDS))
+BENCH_BUILDS := native
 CTEST := ctest --output-on-failure --no-tests=error --parallel 4
 
-.PHONY: all setup $(BUILDS) checked test $(TESTS) format clean
+.PHONY: all setup $(BUILDS) checked test $(TESTS) bench format clean
 .NOTPARALLEL:
 
 all: $(BUILDS)
@@ -19,6 +20,12 @@ test: test-native test-win64 test-win32
 
 $(TESTS): test-%: %
 	$(CTEST) --test-dir build/$*
+
+bench:
+	@scripts/setup bench
+	@for build in $(BENCH_BUILDS); do \
+		cmake --preset $$build -DKORVEL_BENCHMARKS=ON >/dev/null && cmake --build build/$$build --target bench || exit; \
+	done
 
 format:
 	git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format -i
