@@ -1,0 +1,123 @@
+// The part of CQoeProcess that runs on its worker thread.
+#include "diag/classification.h"
+#include "diag/qoeprocess.h"
+#include "panel/diagdraw.h"
+#include "util/guarded.h"
+
+namespace Korvel {
+namespace {
+
+std::optional<DiagAnomaly> FindAnomalyOf(const StatSample& sample, const std::vector<DiagAnomaly>& anomalies)
+{
+    const auto found = std::ranges::find(anomalies, sample.index, &DiagAnomaly::index);
+    return found != anomalies.end() ? std::optional(*found) : std::nullopt;
+}
+
+} // namespace
+
+DWORD WINAPI CQoeProcess::QoeThreadProc(void* process)
+{
+    static_cast<CQoeProcess*>(process)->ThreadLoop();
+    return 0;
+}
+
+void CQoeProcess::ThreadLoop()
+{
+    while (!m_bStop) {
+        Guarded([this] {
+            QoeSnapshot snapshot;
+            AnalyseCurve(m_eCurveType, snapshot);
+            if (m_pDiagDraw)
+                m_pDiagDraw->Draw(snapshot);
+        });
+        m_event.Wait(m_nFrameIntervalMs);
+    }
+}
+
+std::vector<StatSample> CQoeProcess::CopyCurveSamples(CurveType curveType) const
+{
+    switch (curveType) {
+    case CurveType::RenderInterval:
+        return m_lstRenderInterval.Copy();
+    case CurveType::FlowSentInterval:
+        return m_lstFlowSent.Copy();
+    case CurveType::RenderTime:
+        return m_lstRenderTime.Copy();
+    default:
+        return m_lstSample1007.Copy();
+    }
+}
+
+void CQoeProcess::AnalyseCurve(CurveType curveType, QoeSnapshot& snapshot)
+{
+    std::vector<StatSample> samples = CopyCurveSamples(curveType);
+    if (samples.size() < kMinCurveSamples)
+        return;
+    // The points have to match the samples that set the scale, so the same list is not copied twice.
+    const std::vector<StatSample> intervals =
+        curveType == CurveType::RenderInterval ? samples : m_lstRenderInterval.Copy();
+    const std::vector<DiagAnomaly> earlierAnomalies = m_anomalies.Copy();
+
+    int32_t repeatCount = 0;
+    snapshot.points.reserve(intervals.size());
+    for (const StatSample& sample : intervals) {
+        if (!m_lastAnalysed)
+            m_lastAnalysed = sample;
+        const bool isNew = WrappingDifference(sample.index, m_lastAnalysed->index) > 0;
+        const auto found = isNew ? AnalyseNewSample(sample, repeatCount) : FindAnomalyOf(sample, earlierAnomalies);
+        if (isNew && found)
+            ++snapshot.newAnomalies;
+        const DiagAnomaly mark = found.value_or(DiagAnomaly{});
+        snapshot.points.push_back({mark.cause, mark.type, mark.value, sample});
+    }
+
+    const CurveSummary summary = Summarise(samples);
+    snapshot.max = summary.max;
+    snapshot.min = summary.min;
+    snapshot.average = summary.average;
+    snapshot.skipCount = m_nSkipFrames;
+    snapshot.unsmoothCount = m_nUnsmooth;
+    snapshot.curveType = curveType;
+    snapshot.anomalies = m_anomalies.Copy();
+    snapshot.samples = std::move(samples);
+}
+
+std::optional<DiagAnomaly> CQoeProcess::AnalyseNewSample(const StatSample& sample, int32_t& repeatCount)
+{
+    if (sample.frameSeq == m_lastAnalysed->frameSeq)
+        ++repeatCount;
+
+    std::optional<DiagAnomaly> anomaly;
+    const AnomalyType type = DetectAnomaly(*m_lastAnalysed, sample, repeatCount, {m_nFrameRate, m_nFrameIntervalMs});
+    if (type == AnomalyType::SkipFrames) {
+        anomaly = ClassifySkipFrames(sample);
+        m_nSkipFrames = WrappingNext(m_nSkipFrames);
+    } else if (type == AnomalyType::Unsmooth) {
+        anomaly = ClassifyUnsmooth(sample);
+        m_nUnsmooth = WrappingNext(m_nUnsmooth);
+    }
+    m_lastAnalysed = sample;
+    return anomaly;
+}
+
+DiagAnomaly CQoeProcess::ClassifyUnsmooth(const StatSample& sample)
+{
+    UnsmoothEvidence evidence{m_lstRenderTime.Copy(), m_lstSample1007.Copy(), m_nFrameIntervalMs, m_nValue1006, {}};
+    if (m_bDecodeCapabilityKnown)
+        evidence.decodeCapability = m_nDecodeCapability;
+    const DiagAnomaly anomaly = ExplainUnsmooth(sample, evidence);
+    m_anomalies.Append(anomaly);
+    return anomaly;
+}
+
+DiagAnomaly CQoeProcess::ClassifySkipFrames(const StatSample& sample)
+{
+    const SkipEvidence evidence{m_lstRenderErrors.Copy(), m_lstDecodeErrors.Copy(), m_lstStreamErrors.Copy()};
+    const DiagAnomaly anomaly = ExplainSkip(*m_lastAnalysed, sample, evidence);
+    // A skip that no error explains is counted but not listed.
+    if (anomaly.cause != AnomalyCause::None)
+        m_anomalies.Append(anomaly);
+    return anomaly;
+}
+
+} // namespace Korvel

@@ -1,0 +1,93 @@
+#include "diag/qoeprocess.h"
+
+#include <tuple>
+#include "diag/report.h"
+#include "panel/diagdraw.h"
+#include "util/clock.h"
+#include "util/guarded.h"
+#include "util/path.h"
+
+namespace Korvel {
+
+CQoeProcess::CQoeProcess(HWND) : m_stEnterTime(LocalTimeInSeconds())
+{
+    if (!m_event.Create() || !m_thread.Start(QoeThreadProc, this)) {
+        m_pDiagDraw.reset();
+        m_bStop = true;
+    }
+}
+
+CQoeProcess::~CQoeProcess()
+{
+    Stop();
+}
+
+void CQoeProcess::RequestStop()
+{
+    m_bStop = true;
+    m_event.Signal();
+}
+
+void CQoeProcess::Stop()
+{
+    RequestStop();
+    const bool workerReturned = m_thread.Stop(INFINITE);
+    m_event.Close();
+    Guarded([this] { WriteReport(); });
+    // A host DLL may close its ports while the process exits. The system has then killed the worker and the graphics
+    // driver's threads, and destroying the panel would wait for them for ever.
+    if (!workerReturned)
+        std::ignore = m_pDiagDraw.release();
+    m_pDiagDraw.reset();
+    ClearLists();
+}
+
+bool CQoeProcess::Abandon(uint32_t timeoutMs)
+{
+    RequestStop();
+    m_reportFile.Close();
+    return m_thread.Stop(timeoutMs);
+}
+
+void CQoeProcess::ClearLists()
+{
+    for (SampleList* samples : {&m_lstRenderInterval, &m_lstFlowSent, &m_lstRenderTime, &m_lstSample1007})
+        samples->Clear();
+    for (History<StatEvent>* events : {&m_lstDecodeErrors, &m_lstStreamErrors, &m_lstRenderErrors})
+        events->Clear();
+    m_anomalies.Clear();
+}
+
+bool CQoeProcess::PrepareReport(const char* path)
+{
+    if (!path || !CreateDirectoriesForPath(path))
+        return false;
+    std::vector<std::string> fields = SplitByDelimiter(FileNameOf(path), '_');
+    if (!m_reportFile.Open(path))
+        return false;
+    if (!fields.empty())
+        m_strChannelId = std::move(fields[0]);
+    if (fields.size() > 1)
+        m_strDeviceId = std::move(fields[1]);
+    return true;
+}
+
+void CQoeProcess::WriteReport()
+{
+    if (!m_reportFile.IsOpen())
+        return;
+    m_reportFile.Write(FormatReport({
+        .channelId = m_strChannelId,
+        .deviceId = m_strDeviceId,
+        .enterTime = m_stEnterTime,
+        .playback = m_nPlayMode != 0,
+        .skipCount = m_nSkipFrames,
+        .unsmoothCount = m_nUnsmooth,
+        .anomalies = m_anomalies.Copy(),
+        .timeSuffix = m_strParam144,
+        .withCauseTexts = m_pDiagDraw != nullptr,
+    }));
+    m_reportFile.Close();
+}
+
+} // namespace Korvel

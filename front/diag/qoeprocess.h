@@ -1,0 +1,111 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <korvel.h>
+#include "diag/history.h"
+#include "diag/records.h"
+#include "util/nxevent.h"
+#include "util/nxfile.h"
+#include "util/nxthread.h"
+
+namespace Korvel {
+
+class CDiagDraw;
+
+enum class StatisticType : int32_t {
+    FlowSentInterval = KORVEL_STAT_FLOW_SENT_INTERVAL,
+    RenderInterval = KORVEL_STAT_RENDER_INTERVAL,
+    RenderTime = KORVEL_STAT_RENDER_TIME,
+    DecodeCapability = KORVEL_STAT_DECODE_CAPABILITY,
+    DecodeError = KORVEL_STAT_DECODE_ERROR,
+    StreamError = KORVEL_STAT_STREAM_ERROR,
+    RenderError = KORVEL_STAT_RENDER_ERROR,
+    PlayMode = KORVEL_STAT_PLAY_MODE,
+    FrameDuration = KORVEL_STAT_FRAME_DURATION,
+    InputFrameRate = KORVEL_STAT_INPUT_FRAME_RATE,
+    AuxiliaryTime = KORVEL_STAT_AUXILIARY_TIME,
+};
+
+// The diagnostics of one open port: it files the host's statistics, and its worker thread analyses them and draws the
+// panel once every frame interval. The public operations are called under g_diagManagerMutex, which the worker never
+// takes.
+//
+// qoeprocess.cpp has its life cycle and report, qoeintake.cpp the filing, qoeanalysis.cpp the worker.
+class CQoeProcess {
+public:
+    // Makes the panel and starts the worker. Without a panel the port still analyses; without a worker it does nothing.
+    explicit CQoeProcess(HWND window);
+    ~CQoeProcess();
+
+    void OnStatisticMessage(StatisticType type, int64_t value, int32_t frameSeq, const SYSTEMTIME* time);
+    void SetCurveType(CurveType type);
+    // False when there is no panel; the report gets the text all the same.
+    bool SetParam(KorvelParam id, const char* text);
+    // Creates the file that Stop will fill. A failure changes nothing.
+    bool PrepareReport(const char* path);
+
+    // Waits for the worker's current pass, writes the report and destroys the panel.
+    void Stop();
+
+    // Asks the worker to end, without waiting for it.
+    void RequestStop();
+    // For unloading: ends the worker and gives up the report. False when the worker had to be terminated.
+    bool Abandon(uint32_t timeoutMs);
+
+private:
+    static constexpr int32_t m_nMaxListSize = 200;
+    static constexpr int32_t m_nMaxAnomalies = 100;
+
+    // The samples of one kind, numbered as they come.
+    struct SampleList : History<StatSample> {
+        SampleList() : History(m_nMaxListSize) {}
+        int32_t m_nLastIndex = -1;
+    };
+
+    static DWORD WINAPI QoeThreadProc(void* process);
+    void ThreadLoop();
+    void AnalyseCurve(CurveType curveType, QoeSnapshot& snapshot);
+    std::optional<DiagAnomaly> AnalyseNewSample(const StatSample& sample, int32_t& repeatCount);
+    DiagAnomaly ClassifyUnsmooth(const StatSample& sample);
+    DiagAnomaly ClassifySkipFrames(const StatSample& sample);
+    std::vector<StatSample> CopyCurveSamples(CurveType curveType) const;
+
+    void WriteReport();
+    void ClearLists();
+
+    // Written by the host's threads and read by the worker.
+    SampleList m_lstRenderInterval, m_lstFlowSent, m_lstRenderTime, m_lstSample1007;
+    History<StatEvent> m_lstDecodeErrors{m_nMaxListSize};
+    History<StatEvent> m_lstStreamErrors{m_nMaxListSize};
+    History<StatEvent> m_lstRenderErrors{m_nMaxListSize};
+    std::atomic<int32_t> m_nFrameRate = 25;
+    std::atomic<int32_t> m_nFrameIntervalMs = 40;
+    std::atomic<int32_t> m_nDecodeCapability = 0;
+    std::atomic<bool> m_bDecodeCapabilityKnown = false;
+    std::atomic<int32_t> m_nValue1006 = 0; // the input frame rate
+    std::atomic<CurveType> m_eCurveType = CurveType::AuxiliaryTime;
+    std::atomic<bool> m_bStop = false;
+
+    // The worker's own, until it has ended.
+    std::optional<StatSample> m_lastAnalysed;
+    History<DiagAnomaly> m_anomalies{m_nMaxAnomalies};
+    int32_t m_nSkipFrames = 0;
+    int32_t m_nUnsmooth = 0;
+
+    // For the report.
+    const TimeStamp m_stEnterTime;
+    int32_t m_nPlayMode = 0;
+    std::string m_strParam144;
+    std::string m_strChannelId;
+    std::string m_strDeviceId;
+    CNxFile m_reportFile;
+
+    std::unique_ptr<CDiagDraw> m_pDiagDraw;
+    CNxEvent m_event; // cuts the worker's sleep short
+    CNxThread m_thread;
+};
+
+} // namespace Korvel

@@ -1,0 +1,110 @@
+// Why not a plain CreateThread? Under the loader lock a thread can neither start nor finish exiting, so its handle is
+// no use to wait on. One that signals its end itself still has instructions to run here when the library is unmapped.
+// One that has yet to start can only be terminated, which leaks its stack. A private thread pool of one thread has
+// none of these faults: the system knows when our code has been left, and can call off work that has not begun.
+#include "util/nxthread.h"
+
+#include <atomic>
+#include <tuple>
+#include <platform/handles.h>
+#include "util/nxevent.h"
+
+namespace Korvel {
+namespace {
+
+constexpr DWORD kTerminationMs = 1000;
+constexpr DWORD kTerminatedExitCode = static_cast<DWORD>(-1);
+
+enum class Stage {
+    Waiting,
+    Running,
+    Returned,
+    CalledOff,
+};
+
+} // namespace
+
+struct CNxThread::Record {
+    LPTHREAD_START_ROUTINE procedure;
+    void* argument;
+    std::atomic<Stage> stage = Stage::Waiting;
+    CNxEvent returned = {};
+    platform::UniqueHandle thread = {}; // set before the stage becomes Running
+    platform::Unique<PTP_POOL, &CloseThreadpool> pool = {};
+    platform::Unique<PTP_WORK, &CloseThreadpoolWork> work = {};
+
+    static void CALLBACK Run(PTP_CALLBACK_INSTANCE, void* context, PTP_WORK)
+    {
+        Record& record = *static_cast<Record*>(context);
+        record.thread.reset(OpenThread(SYNCHRONIZE | THREAD_TERMINATE, FALSE, GetCurrentThreadId()));
+        if (!record.StopWaiting(Stage::Running))
+            return;
+        record.procedure(record.argument);
+        record.stage = Stage::Returned;
+        record.returned.Signal();
+    }
+
+    bool CreateWork()
+    {
+        pool.reset(CreateThreadpool(nullptr));
+        // Submitting cannot report failure, so have the thread made now.
+        if (!pool || !SetThreadpoolThreadMinimum(pool.get(), 1))
+            return false;
+        SetThreadpoolThreadMaximum(pool.get(), 1);
+        TP_CALLBACK_ENVIRON environment;
+        InitializeThreadpoolEnvironment(&environment);
+        SetThreadpoolCallbackPool(&environment, pool.get());
+        work.reset(CreateThreadpoolWork(Run, this, &environment));
+        return work != nullptr;
+    }
+
+    bool StopWaiting(Stage next)
+    {
+        Stage expected = Stage::Waiting;
+        return stage.compare_exchange_strong(expected, next);
+    }
+
+    // False when the time ran out, or the thread has been killed by the exit of the process.
+    bool ReturnsWithin(DWORD timeoutMs) const
+    {
+        const HANDLE ends[] = {returned.Handle(), thread.get()};
+        WaitForMultipleObjects(thread ? 2 : 1, ends, FALSE, timeoutMs);
+        return stage == Stage::Returned;
+    }
+};
+
+CNxThread::CNxThread() = default;
+CNxThread::~CNxThread() = default;
+
+bool CNxThread::Start(LPTHREAD_START_ROUTINE procedure, void* argument)
+{
+    if (m_pRecord)
+        return false;
+    std::unique_ptr<Record> record(new (std::nothrow) Record{procedure, argument});
+    if (!record || !record->returned.Create() || !record->CreateWork())
+        return false;
+    m_pRecord = std::move(record);
+    SubmitThreadpoolWork(m_pRecord->work.get());
+    return true;
+}
+
+bool CNxThread::Stop(uint32_t timeoutMs)
+{
+    if (!m_pRecord)
+        return true;
+    Record& record = *m_pRecord;
+    const bool orderly = record.StopWaiting(Stage::CalledOff) || record.ReturnsWithin(timeoutMs);
+    if (orderly) {
+        WaitForThreadpoolWorkCallbacks(record.work.get(), TRUE);
+    } else {
+        if (TerminateThread(record.thread.get(), kTerminatedExitCode))
+            WaitForSingleObject(record.thread.get(), kTerminationMs);
+        // The pool still counts on its thread, and is best not touched again.
+        std::ignore = record.work.release();
+        std::ignore = record.pool.release();
+    }
+    m_pRecord.reset();
+    return orderly;
+}
+
+} // namespace Korvel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <windows.h>
+
+namespace Korvel {
+
+// A thread that can be waited for even while the library is being unloaded, under the loader lock.
+// One owner thread at a time starts and stops it, and stops it before destroying the holder.
+class CNxThread {
+public:
+    CNxThread();
+    ~CNxThread();
+
+    // False when the thread cannot be made, or one is held already. The procedure must not throw.
+    bool Start(LPTHREAD_START_ROUTINE procedure, void* argument);
+
+    // Waits until the procedure has returned, which the owner asks it to first; one that has not begun is called off.
+    // Afterwards the thread runs no more code of this library. A thread that outlasts the time is terminated.
+    //
+    // False means that the thread was killed in the middle of its procedure, here or by the exit of the process: the
+    // locks that it held stay locked, and what it was changing cannot be trusted.
+    bool Stop(uint32_t timeoutMs);
+
+private:
+    struct Record;
+    std::unique_ptr<Record> m_pRecord; // null while no thread is held
+};
+
+} // namespace Korvel

@@ -1,0 +1,163 @@
+/* Korvel: logs and live playback diagnostics for a video player.
+ *
+ * Plain C, for MSVC and MinGW. Link the import library, or find the functions with GetProcAddress by these names or
+ * by the ordinals given below. Any thread may call any function at any time between loading and unloading.
+ */
+#ifndef KORVEL_H
+#define KORVEL_H
+
+#include <stdarg.h>
+#include <stdint.h>
+#include <windows.h>
+
+#define KORVEL_CALL __stdcall
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum KorvelResult {
+    KORVEL_OK = 0,
+    KORVEL_ERR_NULL = 1,      /* logging: the module or the format is null */
+    KORVEL_ERR_NOT_OPEN = 1,  /* statistics: the port has no open diagnostics */
+    KORVEL_ERR_ARGUMENT = 2,  /* diagnostics: the port or another argument is out of range */
+    KORVEL_ERR_NO_MEMORY = 4, /* logging: the module cannot be created */
+    KORVEL_ERR_FAILED = -2    /* diagnostics: see each function */
+};
+
+/* ---- Logging ----
+ *
+ * A module is created by the first call that names it; names are case-sensitive. Each of these functions gives
+ * KORVEL_OK, or KORVEL_ERR_NO_MEMORY when that creation fails.
+ */
+
+/* A line passes when its level is at most its module's. A new module starts at KORVEL_LEVEL_OFF. */
+enum KorvelLevel {
+    KORVEL_LEVEL_OFF = 0,
+    KORVEL_LEVEL_FATAL = 1,
+    KORVEL_LEVEL_ERROR = 2,
+    KORVEL_LEVEL_WARN = 3,
+    KORVEL_LEVEL_INFO = 4,
+    KORVEL_LEVEL_TRACE = 5,
+    KORVEL_LEVEL_DEBUG = 6
+};
+
+/* @1. Sends the module's lines to the file "<logPath>.log" as well as to the debugger output, and creates the
+ * directories of logPath (ANSI text, cut at 999 bytes). A path that cannot be used is not reported. A null logPath
+ * changes neither the file nor the limit.
+ *
+ * maxSizeKB is the size in units of 1024 bytes past which the file is rolled over. 0 keeps the limit, which is 20 at
+ * first; -1 as good as removes it; 4194304 rolls by date instead of by size.
+ *
+ * KORVEL_ERR_NULL for a null module. */
+int32_t KORVEL_CALL KORVEL_SetPrintOptions(const char* module, const char* logPath, int32_t maxSizeKB);
+
+/* @2. Keeps only the lines whose last "port:N" or "Port:N" names this port; a negative port keeps all again. It acts
+ * on the module "OSTREL" alone, once KORVEL_SetPrintOptions has been called for that. A null module stands for every
+ * module that exists now. */
+int32_t KORVEL_CALL KORVEL_SetPrintPort(const char* module, int32_t port);
+
+/* @3. Sets a KorvelLevel. A null module stands for every module that exists now. */
+int32_t KORVEL_CALL KORVEL_SetLogLevel(const char* module, int32_t level);
+
+/* @4 to @9. Write one line, which is in the file when the call returns. The format is printf's, with %I64d, %lld, %zu
+ * and %ls. No line feed is added, and the line with its header is cut at 4093 bytes. file may be null.
+ *
+ * KORVEL_OK also for a line that was filtered out; KORVEL_ERR_NULL for a null module or format. */
+int32_t KORVEL_CALL KORVEL_LogDebug(const char* module, const char* file, int32_t line, const char* format,
+                                    va_list args);
+int32_t KORVEL_CALL KORVEL_LogTrace(const char* module, const char* file, int32_t line, const char* format,
+                                    va_list args);
+int32_t KORVEL_CALL KORVEL_LogInfo(const char* module, const char* file, int32_t line, const char* format,
+                                   va_list args);
+int32_t KORVEL_CALL KORVEL_LogWarn(const char* module, const char* file, int32_t line, const char* format,
+                                   va_list args);
+int32_t KORVEL_CALL KORVEL_LogError(const char* module, const char* file, int32_t line, const char* format,
+                                    va_list args);
+int32_t KORVEL_CALL KORVEL_LogFatal(const char* module, const char* file, int32_t line, const char* format,
+                                    va_list args);
+
+/* ---- Playback diagnostics ----
+ *
+ * A port is one playback channel. Each function that takes one gives KORVEL_OK on success, and KORVEL_ERR_ARGUMENT
+ * for a port above KORVEL_MAX_PORT.
+ */
+
+#define KORVEL_MAX_PORT 1023
+
+/* What the value of KORVEL_SendStatisticMessage means. */
+enum KorvelStatistic {
+    /* Samples, in microseconds. The newest 200 of each kind are kept. */
+    KORVEL_STAT_RENDER_INTERVAL = 5,    /* since the previous frame was shown; anomalies are found in these */
+    KORVEL_STAT_FLOW_SENT_INTERVAL = 2, /* since stream data was last handed to the player */
+    KORVEL_STAT_RENDER_TIME = 6,        /* spent on rendering; send one for each rendering interval */
+    KORVEL_STAT_AUXILIARY_TIME = 1007,  /* a further duration that can hold up the frame frameSeq */
+
+    /* Errors at the frame frameSeq. They explain skipped frames, so send them before the next rendering interval. */
+    KORVEL_STAT_DECODE_ERROR = 1000, /* the value is not used */
+    KORVEL_STAT_STREAM_ERROR = 1001, /* the player's stream error code, 1 to 14 */
+    KORVEL_STAT_RENDER_ERROR = 1002, /* the value is not used */
+
+    /* Settings; frameSeq and time are not used. */
+    KORVEL_STAT_DECODE_CAPABILITY = 7,  /* frames a second that the decoder manages */
+    KORVEL_STAT_PLAY_MODE = 1004,       /* 0 real time, anything else playback */
+    KORVEL_STAT_FRAME_DURATION = 1005,  /* nominal, in microseconds: 1000 to 1000000, and 40000 at first */
+    KORVEL_STAT_INPUT_FRAME_RATE = 1006 /* frames a second that reach the decoder */
+};
+
+/* The samples that the panel shows. Nothing is drawn or analysed until the chosen curve has two. */
+enum KorvelCurve {
+    KORVEL_CURVE_AUXILIARY_TIME = 0, /* the curve of a newly opened port; it has no title */
+    KORVEL_CURVE_RENDER_INTERVAL = 1,
+    KORVEL_CURVE_FLOW_SENT_INTERVAL = 2,
+    KORVEL_CURVE_RENDER_TIME = 3
+};
+
+/* Short texts, such as a time zone, that are printed after a time. */
+enum KorvelParam {
+    KORVEL_PARAM_ANOMALY_TIME_SUFFIX = 144, /* after each anomaly's time, in the panel and in the report */
+    KORVEL_PARAM_START_TIME_SUFFIX = 145    /* after the panel's start time */
+};
+
+enum KorvelEncoding {
+    KORVEL_ENCODING_ANSI = 0, /* and every other value but 1 */
+    KORVEL_ENCODING_UTF8 = 1  /* the initial setting */
+};
+
+/* @10. Registers the window for the port's panel. An open port keeps its old window until it is opened anew.
+ * KORVEL_ERR_FAILED for what is not a window. */
+int32_t KORVEL_CALL KORVEL_SetDiagHwnd(uint32_t port, HWND window);
+
+/* @11. Files one KorvelStatistic; an unknown type is ignored. A null time, or one of year 0, stands for the local time
+ * now. reserved is not read. KORVEL_ERR_NOT_OPEN when the port is not open. */
+int32_t KORVEL_CALL KORVEL_SendStatisticMessage(uint32_t port, int32_t type, int64_t value, int32_t frameSeq,
+                                                int32_t reserved, const SYSTEMTIME* time);
+
+/* @12. Starts the port's analysis and panel; an open port stays as it is. It loads graphics libraries, so do not call
+ * it from a DllMain. KORVEL_ERR_FAILED when the port has no window registered. */
+int32_t KORVEL_CALL KORVEL_OpenDiag(uint32_t port);
+
+/* @13. Ends the analysis and writes the report, if one was named. Closing a closed port succeeds. Close each port that
+ * you opened before unloading the library: one left open gets no report. */
+int32_t KORVEL_CALL KORVEL_CloseDiag(uint32_t port);
+
+/* @14. Chooses a KorvelCurve. KORVEL_ERR_ARGUMENT for any other value; KORVEL_ERR_FAILED when the port is not open. */
+int32_t KORVEL_CALL KORVEL_OverlayCurve(uint32_t port, uint32_t curveType);
+
+/* @15. Creates the report file and its directories; KORVEL_CloseDiag fills it. The path starts with a drive letter or
+ * with two backslashes. A file name "<channel>_<device>_..." supplies the report's two ids. KORVEL_ERR_FAILED when the
+ * port is not open or the file cannot be created; a file named earlier then stays in use. */
+int32_t KORVEL_CALL KORVEL_ExportReport(uint32_t port, const char* path);
+
+/* @16. Sets a KorvelParam to a zero-terminated UTF-8 text; length only has to be other than 0. KORVEL_ERR_ARGUMENT for
+ * another id, a null text or length 0; KORVEL_ERR_FAILED when the port is not open or has no panel. */
+int32_t KORVEL_CALL KORVEL_SetParam(uint32_t port, int32_t id, const char* text, int32_t length);
+
+/* @17. Sets the KorvelEncoding of the paths given to KORVEL_ExportReport from now on. Always KORVEL_OK. */
+int32_t KORVEL_CALL KORVEL_SetFileNameEncodeType(int32_t type);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
