@@ -1,0 +1,77 @@
+#include "front/host/files.h"
+#include "front/host/library.h"
+#include "front/host/usage.h"
+#include "support/screen.h"
+
+namespace test {
+namespace {
+
+// A copy of the library in a folder of its own, so that its ini file reaches no other test.
+class Config : public testing::Test {
+protected:
+    Config()
+    {
+        std::filesystem::copy_file(BuiltLibrary(), folder / "Korvel.dll");
+        korvel.emplace(folder / "Korvel.dll");
+        korvel->SetPrintOptions("OSTREL", (folder / "app").string().c_str(), -1);
+    }
+
+    void Configure(const std::string& keys) { folder.Write("OstrelConfig.ini", "[DEBUG]\r\n" + keys); }
+
+    bool IsLogged(LogFunction function, const char* text)
+    {
+        const size_t before = folder.Read("app.log").size();
+        Log(function, "OSTREL", text);
+        return folder.Read("app.log").size() > before;
+    }
+
+    bool IsOpen(uint32_t port) { return korvel->SendStatisticMessage(port, 0, 0, 0, 0, nullptr) == KORVEL_OK; }
+
+    const TempFolder folder;
+    std::optional<Library> korvel;
+};
+
+TEST_F(Config, LogSettingsOverrideTheHostsAndGarbageCountsAsZero)
+{
+    Configure("LogLevel=5\r\nprintlogport=7\r\n");
+    ASSERT_TRUE(
+        WaitUntil([&] { return IsLogged(korvel->LogTrace, "port:7") && !IsLogged(korvel->LogTrace, "port:8"); }));
+    EXPECT_FALSE(IsLogged(korvel->LogDebug, "port:7"));
+
+    korvel->SetLogLevel("OSTREL", KORVEL_LEVEL_DEBUG);
+    Configure("\xFF\x01=\r\nprintlogport=\r\nloglevel=" + std::string(5000, 'x'));
+    ASSERT_TRUE(WaitUntil([&] { return !IsLogged(korvel->LogFatal, "port:7"); }));
+    korvel->SetLogLevel("OSTREL", KORVEL_LEVEL_FATAL);
+    EXPECT_TRUE(IsLogged(korvel->LogFatal, "port:7")) << "an empty value must be skipped";
+}
+
+TEST_F(Config, TheLargestWindowGetsDiagnosticsWhileItIsLargeEnough)
+{
+    const Window narrow(449, 1000), smaller(450, 450, 450, 500);
+    Window largest(500, 500, 450), twin(500, 500, 950);
+    uint32_t port = 0;
+    for (const HWND window : {narrow.Handle(), smaller.Handle(), largest.Handle(), twin.Handle()})
+        korvel->SetDiagHwnd(port++, window);
+    Configure("enablegraphicsanalyze=1\r\ngraphicscurvetype=2\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return IsOpen(2); }));
+    EXPECT_FALSE(IsOpen(0) || IsOpen(1) || IsOpen(3));
+
+    korvel->SetDiagHwnd(1, narrow.Handle());
+    twin.Destroy();
+    largest.Resize(500, 449);
+    EXPECT_TRUE(WaitUntil([&] { return !IsOpen(2); }));
+}
+
+TEST_F(Config, UnloadingEndsTheWorkerOfAPortThatTheWatcherOpened)
+{
+    const Window window(450, 450);
+    korvel->SetDiagHwnd(9, window.Handle());
+    Configure("enablegraphicsanalyze=1\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return IsOpen(9); }));
+    const int threads = ThreadCount();
+    korvel.reset();
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= threads - 2; }));
+}
+
+} // namespace
+} // namespace test

@@ -1,0 +1,205 @@
+#include <regex>
+#include <thread>
+#include "front/host/files.h"
+#include "front/host/port.h"
+#include "support/screen.h"
+
+namespace test {
+namespace {
+
+using namespace testing;
+
+class Diagnostics : public Test {
+protected:
+    // Plays a script into a new port and gives the report, with the time of opening replaced by "<entered>".
+    std::string ReportOf(const std::function<void(Port&)>& script, const std::filesystem::path& name = "report.txt")
+    {
+        std::string report;
+        // Nothing shows when the worker has made its pass, but every script has an anomaly.
+        WaitUntil([&] {
+            Port port(korvel, 0, window.Handle());
+            port.ReportTo(folder / name);
+            script(port);
+            port.Show(KORVEL_CURVE_RENDER_INTERVAL);
+            Sleep(200);
+            port.Close();
+            report = folder.Read(name);
+            return report.find("\n0                        0\n") == report.npos;
+        });
+        return std::regex_replace(report, std::regex(Today() + R"( \d\d:\d\d:\d\d)"), "<entered>");
+    }
+
+    int32_t Export(const std::string& path) const { return korvel.ExportReport(0, path.c_str()); }
+
+    const TempFolder folder;
+    Window window{640, 360};
+    const Library korvel;
+};
+
+TEST_F(Diagnostics, ArgumentsOutOfRangeGive2)
+{
+    for (const uint32_t port : {1024u, UINT32_MAX}) {
+        EXPECT_THAT(
+            (std::array{korvel.SetDiagHwnd(port, window.Handle()), korvel.OpenDiag(port), korvel.CloseDiag(port),
+                        korvel.OverlayCurve(port, 1), korvel.ExportReport(port, "C:\\r"),
+                        korvel.SetParam(port, 144, "x", 1), korvel.SendStatisticMessage(port, 5, 0, 0, 0, nullptr)}),
+            Each(2));
+    }
+    EXPECT_THAT((std::array{korvel.OverlayCurve(0, 4), korvel.SetParam(0, 146, "x", 1),
+                            korvel.SetParam(0, 144, nullptr, 1), korvel.SetParam(0, 145, "x", 0)}),
+                Each(2));
+}
+
+TEST_F(Diagnostics, APortNeedsALiveWindowAndTakesNothingWhileClosed)
+{
+    constexpr uint32_t kPort = 1023;
+    const auto expectClosed = [&] {
+        EXPECT_THAT((std::array{korvel.OverlayCurve(kPort, 1), korvel.SetParam(kPort, 144, "x", 1),
+                                korvel.ExportReport(kPort, (folder / "r").string().c_str())}),
+                    Each(-2));
+        EXPECT_EQ(korvel.SendStatisticMessage(kPort, 5, 0, 0, 0, nullptr), 1);
+        EXPECT_EQ(korvel.CloseDiag(kPort), 0);
+    };
+    const HWND dead = Window(10, 10).Handle();
+    EXPECT_EQ(korvel.SetDiagHwnd(kPort, nullptr), -2);
+    EXPECT_EQ(korvel.OpenDiag(kPort), -2);
+    expectClosed();
+
+    EXPECT_EQ(korvel.SetDiagHwnd(kPort, window.Handle()), 0);
+    EXPECT_EQ(korvel.SetDiagHwnd(kPort, dead), -2);
+    EXPECT_EQ(korvel.OpenDiag(kPort), 0);
+    EXPECT_EQ(korvel.OpenDiag(kPort), 0);
+    EXPECT_EQ(korvel.SendStatisticMessage(kPort, 12345, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(korvel.CloseDiag(kPort), 0);
+    expectClosed();
+    EXPECT_THAT(folder.Files(), IsEmpty());
+}
+
+TEST_F(Diagnostics, AScriptedStreamGivesItsReportUnderANonAsciiPath)
+{
+    const auto script = [&](Port& port) {
+        korvel.SetParam(0, KORVEL_PARAM_ANOMALY_TIME_SUFFIX, "UTC+8", 1);
+        port.Send(KORVEL_STAT_PLAY_MODE, 1);
+        for (const int32_t renderMs : {5, 5, 60})
+            port.SendMs(KORVEL_STAT_RENDER_TIME, renderMs);
+        port.Play(2);
+        port.Play(1, 250); // frame 3, whose rendering was slow
+        port.SendMs(KORVEL_STAT_AUXILIARY_TIME, 20);
+        port.Play(1, 260);
+        port.Play(1, 270);
+        port.Send(KORVEL_STAT_DECODE_ERROR, 0);
+        port.Drop(4);
+        port.Play(1); // frame 10
+        port.Send(KORVEL_STAT_STREAM_ERROR, 7);
+        port.Drop(9);
+        port.Play(1);
+        port.Drop(9);
+        port.Send(KORVEL_STAT_RENDER_ERROR, 0);
+        port.Play(1);
+        port.Drop(9); // without an error: counted, but not listed
+        port.Play(1);
+    };
+    EXPECT_EQ(ReportOf(script, u8"отчёты/视频/7_摄像头_live.txt"),
+              "Video Analisis Report\n"
+              "\n"
+              "Basic Infomation\n"
+              "Channel ID        DeviceID         Enter Time        PlayMode\n"
+              "  7          摄像头         <entered>               PlayBack\n"
+              "Statistics\n"
+              "Enter Time\n"
+              "<entered>\n"
+              "Skip Frames            No Smooth \n"
+              "4                        3\n"
+              "Details\n"
+              "UnSmooth    2024-03-07 08:09:10,UTC+8,Seq 3,\n"
+              "UnSmooth    2024-03-07 08:09:10,UTC+8,Seq 4,\n"
+              "UnSmooth    2024-03-07 08:09:10,UTC+8,Seq 5,\n"
+              "Skip Frames 2024-03-07 08:09:10,UTC+8,Seq 10,\n"
+              "Skip Frames 2024-03-07 08:09:10,UTC+8,Seq 20,\n"
+              "Skip Frames 2024-03-07 08:09:10,UTC+8,Seq 30,\n");
+}
+
+TEST_F(Diagnostics, ASlowStreamSkipsNothingAndItsDecoderCanBeBlamed)
+{
+    const auto script = [&](Port& port) {
+        port.Send(KORVEL_STAT_FRAME_DURATION, 100'000);
+        port.Send(KORVEL_STAT_INPUT_FRAME_RATE, 10);
+        port.Send(KORVEL_STAT_DECODE_CAPABILITY, 4);
+        port.Play(20, 499);
+        korvel.SendStatisticMessage(0, KORVEL_STAT_RENDER_INTERVAL, 500'000, 21, 0, nullptr);
+    };
+    EXPECT_THAT(ReportOf(script), EndsWith("\n0                        1\nDetails\nUnSmooth    <entered>,Seq 21,\n"));
+}
+
+TEST_F(Diagnostics, AFrameRepeatedFiveTimesIsAStall)
+{
+    const auto script = [](Port& port) {
+        port.Play(1);
+        for (int i = 0; i < 5; ++i) {
+            port.Drop(-1);
+            port.Play(1);
+        }
+    };
+    EXPECT_THAT(ReportOf(script), HasSubstr("\n0                        1\n"));
+}
+
+TEST_F(Diagnostics, The200NewestSamplesAnd100NewestAnomaliesAreKept)
+{
+    const std::string report = ReportOf([](Port& port) { port.Play(300, 200); });
+    EXPECT_THAT(report, HasSubstr("\n0                        199\nDetails\nUnSmooth    2024-03-07 08:09:10,Seq 201,"));
+    EXPECT_EQ(std::ranges::count(report, '\n'), 11 + 100);
+}
+
+TEST_F(Diagnostics, TheReportGoesToTheLastFileThatCouldBeMade)
+{
+    const Port port(korvel, 0, window.Handle());
+    port.ReportTo(folder / "1_first_a.txt");
+    port.ReportTo(folder / "2_");
+    EXPECT_TRUE(DeleteFileW((folder / "1_first_a.txt").c_str())) << "the first file is still open";
+
+    EXPECT_EQ(korvel.ExportReport(0, nullptr), -2);
+    const std::string refused[] = {"", "rep\\3_x_.txt", "Q:\\3_x_.txt", (folder / "2_/3_x_.txt").string(),
+                                   (folder / "new" / std::string(1024, 'x')).string()};
+    for (const std::string& path : refused)
+        EXPECT_EQ(Export(path), -2) << path;
+    EXPECT_FALSE(std::filesystem::exists(folder / "new"));
+
+    EXPECT_THAT(folder.Files(), ElementsAre(Pair("2_", "")));
+    port.Close();
+    EXPECT_THAT(folder.Read("2_"),
+                AllOf(HasSubstr("\n  2          first   "), HasSubstr(" RealTime\n"), EndsWith("Details\n")));
+}
+
+TEST_F(Diagnostics, ReportPathsCanBeAnsi)
+{
+    ASSERT_EQ(GetACP(), 1252u);
+    const Port port(korvel, 0, window.Handle());
+    EXPECT_EQ(korvel.SetFileNameEncodeType(KORVEL_ENCODING_ANSI), 0);
+    EXPECT_EQ(Export((folder / "").string() + "\xE9t\xE9/r.txt"), 0);
+    port.Close();
+    EXPECT_THAT(folder.Read(u8"été/r.txt"), StartsWith("Video"));
+}
+
+TEST_F(Diagnostics, StatisticsRacingACloseAreFiledOrRefused)
+{
+    std::atomic<int> filed = 0, refused = 0, other = 0;
+    const auto send = [&](const std::stop_token& stop) {
+        for (int32_t frame = 0; !stop.stop_requested(); frame += 1 + frame % 4, Sleep(0)) {
+            const int32_t result =
+                korvel.SendStatisticMessage(0, KORVEL_STAT_RENDER_INTERVAL, frame, frame, 0, nullptr);
+            ++(result == 0 ? filed : result == 1 ? refused : other);
+        }
+    };
+    const std::jthread first(send), second(send);
+    for (int round = 0; round < 20; ++round) {
+        const Port port(korvel, 0, window.Handle());
+        port.Show(KORVEL_CURVE_RENDER_INTERVAL);
+        ASSERT_TRUE(WaitUntil([&, before = filed.load()] { return filed > before + 10; }));
+        port.Close();
+        ASSERT_TRUE(WaitUntil([&, before = refused.load()] { return refused > before; }));
+    }
+    EXPECT_EQ(other, 0);
+}
+
+} // namespace
+} // namespace test

@@ -1,0 +1,253 @@
+#include <ranges>
+#include <regex>
+#include <thread>
+#include <gmock/gmock.h>
+#include "front/host/files.h"
+#include "front/host/library.h"
+
+namespace test {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+// Collects what OutputDebugStringA sends, which it does by raising an exception.
+class DebuggerOutput {
+public:
+    DebuggerOutput() { text.clear(); }
+    static inline std::string text;
+
+private:
+    static LONG CALLBACK Collect(EXCEPTION_POINTERS* exception)
+    {
+        if (exception->ExceptionRecord->ExceptionCode == DBG_PRINTEXCEPTION_C)
+            text += reinterpret_cast<const char*>(exception->ExceptionRecord->ExceptionInformation[1]);
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+
+    platform::Unique<void*, &RemoveVectoredExceptionHandler> m_handler{AddVectoredExceptionHandler(TRUE, Collect)};
+};
+
+std::string WithoutHeaders(const std::string& log)
+{
+    return std::regex_replace(log, std::regex(R"(\[[^\]]*\] tid:\d+, )"), "");
+}
+
+class Logging : public Test {
+protected:
+    void Start(int32_t maxSizeKB = 0, const char* module = "M", const std::string& base = "app")
+    {
+        ASSERT_EQ(korvel.SetPrintOptions(module, (folder / base).string().c_str(), maxSizeKB), 0);
+        ASSERT_EQ(korvel.SetLogLevel(module, KORVEL_LEVEL_INFO), 0);
+    }
+
+    void Info(const std::string& text, const char* module = "M")
+    {
+        ASSERT_EQ(Log(korvel.LogInfo, module, "%s", text.c_str()), 0);
+    }
+
+    // Five rolled files, "old0" to "old4", of which number 3 was written longest ago.
+    void MakeRolledFiles(const std::string& date)
+    {
+        for (int number = 0; number < 5; ++number) {
+            folder.Write(Rolled(number, date), "old" + std::to_string(number));
+            fs::last_write_time(folder / Rolled(number, date),
+                                fs::file_time_type::clock::now() - std::chrono::hours(number == 3 ? 9 : 1));
+        }
+    }
+
+    // Opens a file as a viewer does, which keeps it from being moved or deleted.
+    platform::UniqueHandle Hold(const std::string& name, DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE)
+    {
+        return platform::AdoptFile(
+            CreateFileW((folder / name).c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr));
+    }
+
+    static std::string Rolled(int number, const std::string& date = Today())
+    {
+        return "app.log_" + date + '_' + std::to_string(number);
+    }
+
+    std::string Texts(const std::string& name = "app.log") const { return WithoutHeaders(folder.Read(name)); }
+
+    const std::string kilobyte = std::string(1024, 'k');
+    const TempFolder folder;
+    const Library korvel;
+};
+
+TEST_F(Logging, ALineGoesToTheDebuggerAndToAFileInNewDirectories)
+{
+    const DebuggerOutput debugger;
+    Start(0, "M", "a/b\\app");
+    Log(korvel.LogWarn, "M", "%I64d %lld %zu %ls %.1f|", -(1LL << 40), 1LL << 41, size_t{7}, L"wide", 2.5);
+    const std::string line = folder.Read("a/b/app.log");
+    EXPECT_THAT(line,
+                MatchesRegex("\\[" + Today() + R"(T\d\d:\d\d:\d\d:\d\d\d warn  M player\.cpp:42\] tid:)" +
+                             std::to_string(GetCurrentThreadId()) + R"(, -1099511627776 2199023255552 7 wide 2\.5\|)"));
+    EXPECT_EQ(debugger.text, line);
+}
+
+TEST_F(Logging, ALongLineIsCut)
+{
+    Start();
+    Info(std::string(5000, 'x'));
+    EXPECT_EQ(folder.Read("app.log").size(), 4093u);
+}
+
+TEST_F(Logging, EachExportHasItsLevel)
+{
+    Start();
+    const struct {
+        LogFunction function;
+        std::string name;
+    } exports[] = {{korvel.LogFatal, "fatal"}, {korvel.LogError, "error"}, {korvel.LogWarn, "warn "},
+                   {korvel.LogInfo, "info "},  {korvel.LogTrace, "trace"}, {korvel.LogDebug, "debug"}};
+    int32_t level = 0;
+    for (const auto& [function, name] : exports) {
+        const DebuggerOutput debugger;
+        korvel.SetLogLevel("M", level);
+        EXPECT_EQ(Log(function, "M", "refused"), 0);
+        korvel.SetLogLevel("M", ++level);
+        Log(function, "M", "passed");
+        EXPECT_THAT(debugger.text, HasSubstr(name + " M "));
+        EXPECT_EQ(WithoutHeaders(debugger.text), "passed");
+    }
+}
+
+TEST_F(Logging, ALevelForAllReachesOnlyTheModulesThatExist)
+{
+    const DebuggerOutput debugger;
+    korvel.SetPrintPort("P", -1);
+    EXPECT_EQ(Log(korvel.LogInfo, "Q", nullptr), 1);
+    EXPECT_EQ(Log(korvel.LogInfo, nullptr, "text"), 1);
+    EXPECT_EQ(korvel.SetPrintOptions(nullptr, "app", 0), 1);
+    EXPECT_EQ(korvel.SetLogLevel(nullptr, KORVEL_LEVEL_INFO), 0);
+    for (const char* module : {"P", "Q", "p"})
+        Info(module, module);
+    EXPECT_EQ(WithoutHeaders(debugger.text), "P");
+}
+
+TEST_F(Logging, ThePortFilterActsOnOneModule)
+{
+    Start(0, "OSTREL");
+    Start(0, "M", "other");
+    korvel.SetPrintPort(nullptr, 12);
+    for (const char* text : {"Port:12;", "port:123;", "port:012;", "none;"})
+        Info(text, "OSTREL");
+    Info("none;");
+    korvel.SetPrintPort("OSTREL", -5);
+    Info("port:3;", "OSTREL");
+    EXPECT_EQ(Texts(), "Port:12;port:3;");
+    EXPECT_EQ(Texts("other.log"), "none;");
+}
+
+TEST_F(Logging, AFileRollsOnTheFirstLineAfterItPassedItsLimit)
+{
+    // A null path changes nothing, so the initial 20 KB stay.
+    Start();
+    korvel.SetPrintOptions("M", nullptr, 1);
+    Info("");
+    const size_t header = folder.Read("app.log").size();
+    for (size_t room; (room = 20480 - folder.Read("app.log").size()) > 0;)
+        Info(std::string(room > 4000 ? 2000 : room - header, 'x'));
+    Info("last");
+    Info("first");
+    EXPECT_THAT(folder.Files(), ElementsAre(Key("app.log"), Pair(Rolled(0), EndsWith("last"))));
+    EXPECT_EQ(Texts(), "first");
+
+    Start(-1);
+    for (int i = 0; i < 30; ++i)
+        Info(kilobyte);
+    EXPECT_THAT(folder.Files(), SizeIs(2));
+    EXPECT_THAT(Texts(), StartsWith("firstk"));
+}
+
+TEST_F(Logging, TheOldestOfFiveRolledFilesGoesAndAUsersFileStays)
+{
+    MakeRolledFiles("2001-02-03");
+    folder.Write("app.log_notes.txt", "mine");
+    fs::last_write_time(folder / "app.log_notes.txt", fs::file_time_type::clock::now() - std::chrono::hours(99));
+    auto expected = folder.Files();
+    Start(1);
+    Info(kilobyte);
+    expected[Rolled(3)] = folder.Read("app.log");
+    Info("next");
+    expected["app.log"] = folder.Read("app.log");
+    expected.erase(Rolled(3, "2001-02-03"));
+    EXPECT_EQ(folder.Files(), expected);
+}
+
+TEST_F(Logging, TheLastRunsLogReplacesTheOldestOfFive)
+{
+    MakeRolledFiles(Today());
+    folder.Write("app.log", "last run");
+    Start();
+    Info("new");
+    EXPECT_THAT(folder.Files(),
+                ElementsAre(Key("app.log"), Pair(Rolled(0), "old0"), Pair(Rolled(1), "old1"), Pair(Rolled(2), "old2"),
+                            Pair(Rolled(3), "last run"), Pair(Rolled(4), "old4")));
+    EXPECT_EQ(Texts(), "new");
+}
+
+TEST_F(Logging, ALogThatAViewerHoldsIsAppendedToAndCostsNoRolledFile)
+{
+    MakeRolledFiles("2001-02-03");
+    folder.Write("app.log", "last run");
+    platform::UniqueHandle viewer = Hold("app.log");
+    Start(1);
+    for (int i = 0; i < 3; ++i)
+        Info(kilobyte);
+    EXPECT_THAT(folder.Files(), SizeIs(6));
+
+    viewer.reset();
+    Info("next");
+    EXPECT_EQ(Texts(Rolled(3)), "last run" + kilobyte + kilobyte + kilobyte);
+    EXPECT_EQ(Texts(), "next");
+}
+
+TEST_F(Logging, ALogThatCannotBeOpenedGetsANumberedNeighbour)
+{
+    folder.Write("app.log", "another player's");
+    const platform::UniqueHandle other = Hold("app.log", FILE_SHARE_READ);
+    Start();
+    Info("mine");
+    EXPECT_THAT(folder.Files(), ElementsAre(Pair("app.log", "another player's"), Pair("app0.log", EndsWith("mine"))));
+}
+
+TEST_F(Logging, AnUnusablePathLeavesTheDebuggerOutput)
+{
+    folder.Write("file", "");
+    for (const std::string& base : {std::string("file/sub/app"), std::string(5000, 'x'), std::string("a?b")}) {
+        const DebuggerOutput debugger;
+        Start(0, "M", base);
+        Info("text");
+        EXPECT_EQ(WithoutHeaders(debugger.text), "text");
+        EXPECT_THAT(folder.Files(), SizeIs(1));
+    }
+}
+
+TEST_F(Logging, ThreadsLoseAndTearNoLineAcrossRollOvers)
+{
+    constexpr int kThreads = 4, kLines = 250;
+    Start(16);
+    {
+        std::vector<std::jthread> threads;
+        for (int thread = 0; thread < kThreads; ++thread) {
+            threads.emplace_back([this, thread] {
+                for (int line = 0; line < kLines; ++line)
+                    Log(korvel.LogInfo, "M", "%d\n", thread * kLines + line);
+            });
+        }
+    }
+    std::vector<int> numbers;
+    for (const auto& [name, content] : folder.Files()) {
+        std::istringstream texts(WithoutHeaders(content));
+        numbers.insert(numbers.end(), std::istream_iterator<int>(texts), {});
+    }
+    std::ranges::sort(numbers);
+    EXPECT_TRUE(std::ranges::equal(numbers, std::views::iota(0, kThreads * kLines))) << numbers.size() << " lines";
+    EXPECT_THAT(folder.Files(), SizeIs(Ge(4)));
+}
+
+} // namespace
+} // namespace test

@@ -1,0 +1,70 @@
+#include "front/host/usage.h"
+
+#include <algorithm>
+#include <vector>
+#include <platform/handles.h>
+#include <tlhelp32.h>
+
+namespace test {
+
+int ThreadCount()
+{
+    const platform::UniqueHandle snapshot = platform::AdoptFile(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 thread{};
+    thread.dwSize = sizeof thread;
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot.get(), &thread); more; more = Thread32Next(snapshot.get(), &thread))
+        count += thread.th32OwnerProcessID == GetCurrentProcessId();
+    return count;
+}
+
+// Wine's GetProcessHandleCount always says 0. Handles are small multiples of four, so try them.
+int KernelHandleCount()
+{
+    constexpr uintptr_t kStep = 4, kLongestGap = 1024 * kStep;
+    int count = 0;
+    DWORD flags = 0;
+    for (uintptr_t value = kStep, last = 0; value < last + kLongestGap; value += kStep) {
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+            ++count;
+            last = value;
+        }
+    }
+    return count;
+}
+
+int FreeTlsSlotCount()
+{
+    std::vector<DWORD> slots;
+    for (DWORD slot; (slot = TlsAlloc()) != TLS_OUT_OF_INDEXES;)
+        slots.push_back(slot);
+    std::ranges::for_each(slots, TlsFree);
+    return static_cast<int>(slots.size());
+}
+
+int64_t HeapBytes()
+{
+    std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr));
+    GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
+    int64_t bytes = 0;
+    for (const HANDLE heap : heaps) {
+        HeapLock(heap);
+        for (PROCESS_HEAP_ENTRY entry{}; HeapWalk(heap, &entry);)
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                bytes += entry.cbData;
+        HeapUnlock(heap);
+    }
+    return bytes;
+}
+
+int64_t AddressSpaceBytes()
+{
+    int64_t bytes = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region); at += region.RegionSize)
+        if (region.State != MEM_FREE)
+            bytes += region.RegionSize;
+    return bytes;
+}
+
+} // namespace test

@@ -1,0 +1,16 @@
+// What this process holds, for finding leaks.
+#pragma once
+
+#include <cstdint>
+
+namespace test {
+
+int ThreadCount();
+int KernelHandleCount();
+int FreeTlsSlotCount();
+// Allocated blocks, over all heaps.
+int64_t HeapBytes();
+// Reserved or committed; the stacks of threads show here.
+int64_t AddressSpaceBytes();
+
+} // namespace test
