@@ -4,7 +4,7 @@ TESTS := $(addprefix test-,$(BUILDS))
 BENCH_BUILDS := native
 CTEST := ctest --output-on-failure --no-tests=error --parallel 4
 
-.PHONY: all setup $(BUILDS) checked test $(TESTS) bench format clean
+.PHONY: all setup $(BUILDS) checked demo test $(TESTS) bench format clean
 .NOTPARALLEL:
 
 all: $(BUILDS)
@@ -15,6 +15,12 @@ setup:
 $(BUILDS) checked: setup
 	@test -e build/$@/build.ninja || cmake --preset $@
 	cmake --build build/$@
+
+# Another window size: make demo SIZE="960 540"
+demo: setup
+	@test -e build/win32/build.ninja || cmake --preset win32
+	cmake --build build/win32 --target player
+	scripts/run-windows build/win32/player.exe build/demo $(SIZE)
 
 test: test-native test-win64 test-win32
 
