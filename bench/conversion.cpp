@@ -11,6 +11,7 @@
 
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -152,6 +153,7 @@ void RaceAllPairs()
 
 int main()
 {
+    av_log_set_level(AV_LOG_QUIET);
     RaceMainPairs();
     RaceAllPairs();
 }

@@ -66,6 +66,18 @@ typename L::Words Odd(typename L::Bytes bytes)
     return typename L::Words(bytes) >> 8;
 }
 
+// Keeps the low 16 bits, which are the same for signed and unsigned words.
+template <int FACTOR, typename L>
+typename L::Words Times(typename L::Words words)
+{
+    auto factors = typename L::Words{} + uint16_t(FACTOR);
+    // Hides the factor from GCC, which would put up to five shifts and additions in the place of one multiplication.
+    constexpr bool IN_VECTOR_REGISTER = sizeof factors > sizeof(uint16_t);
+    if constexpr (IN_VECTOR_REGISTER && (FACTOR < 0 || FACTOR > 2))
+        asm("" : "+x"(factors));
+    return words * factors;
+}
+
 // The inverse of Even and Odd, for words below 256.
 template <typename L>
 typename L::Bytes Merge(typename L::Words even, typename L::Words odd)

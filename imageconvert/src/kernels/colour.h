@@ -5,32 +5,35 @@
 
 namespace imageconvert {
 
-constexpr int16_t BLACK_LUMA = 16;
-constexpr int16_t NEUTRAL_CHROMA = 128;
+constexpr int BLACK_LUMA = 16;
+constexpr int NEUTRAL_CHROMA = 128;
 
 // From YUV to RGB, in 64ths.
 constexpr int RGB_FRACTION_BITS = 6;
-constexpr int16_t LUMA_GAIN = 74;
-constexpr int16_t RED_PER_V = 102;
-constexpr int16_t GREEN_PER_U = -25;
-constexpr int16_t GREEN_PER_V = -52;
-constexpr int16_t BLUE_PER_U = 129;
+constexpr int LUMA_GAIN = 74;
+constexpr int RED_PER_V = 102;
+constexpr int GREEN_PER_U = -25;
+constexpr int GREEN_PER_V = -52;
+constexpr int BLUE_PER_U = 129;
 
 template <typename L>
 Rgb<L> ToRgb(const Yuv<L>& yuv)
 {
+    using Words = typename L::Words;
     using Signed = typename L::SignedWords;
-    const Signed even = (Signed(Even<L>(yuv.y)) - BLACK_LUMA) * LUMA_GAIN;
-    const Signed odd = (Signed(Odd<L>(yuv.y)) - BLACK_LUMA) * LUMA_GAIN;
-    const Signed u = Signed(yuv.u) - NEUTRAL_CHROMA;
-    const Signed v = Signed(yuv.v) - NEUTRAL_CHROMA;
+    const Signed even = Signed(Times<LUMA_GAIN, L>(Even<L>(yuv.y)));
+    const Signed odd = Signed(Times<LUMA_GAIN, L>(Odd<L>(yuv.y)));
 
-    // Bright blue exceeds 16 bits. Saturating there changes nothing, since it is clamped to 255 either way.
-    const auto channel = [&](Signed chroma) {
+    // The offsets of Y, U and V all go into the chroma term, which up to four pixels share.
+    const auto channel = [&](Words weightedChroma, int weight) {
+        const Signed chroma = Signed(weightedChroma - uint16_t(weight * NEUTRAL_CHROMA + LUMA_GAIN * BLACK_LUMA));
+        // Bright blue exceeds 16 bits. Saturating there changes nothing, since it is clamped to 255 either way.
         return L::MergeClamped(L::AddSaturated(even, chroma) >> RGB_FRACTION_BITS,
                                L::AddSaturated(odd, chroma) >> RGB_FRACTION_BITS);
     };
-    return {channel(v * RED_PER_V), channel(u * GREEN_PER_U + v * GREEN_PER_V), channel(u * BLUE_PER_U), Opaque<L>()};
+    return {channel(Times<RED_PER_V, L>(yuv.v), RED_PER_V),
+            channel(Times<GREEN_PER_U, L>(yuv.u) + Times<GREEN_PER_V, L>(yuv.v), GREEN_PER_U + GREEN_PER_V),
+            channel(Times<BLUE_PER_U, L>(yuv.u), BLUE_PER_U), Opaque<L>()};
 }
 
 // From RGB to one channel of YUV, in 1024ths.
@@ -74,17 +77,21 @@ PairColours<L> RightPixels(const Rgb<L>& rgb)
     return {Odd<L>(rgb.red), Odd<L>(rgb.green), Odd<L>(rgb.blue)};
 }
 
+template <Weights W, typename L>
+typename L::Words WrappingSum(const PairColours<L>& colours)
+{
+    return Times<W.red, L>(colours.red) + Times<W.green, L>(colours.green) + Times<W.blue, L>(colours.blue) +
+           uint16_t(W.bias);
+}
+
 // The weighted sum needs 18 bits, so the two lowest bits of the weights are summed apart. What is left fits a lane,
 // and negative terms may wrap on the way there.
 template <Weights W, typename L>
 typename L::Words Weigh(const PairColours<L>& colours)
 {
-    const auto sum = [&](uint16_t red, uint16_t green, uint16_t blue, uint16_t bias) {
-        return colours.red * red + colours.green * green + colours.blue * blue + bias;
-    };
-    const auto high = sum(uint16_t(W.red >> 2), uint16_t(W.green >> 2), uint16_t(W.blue >> 2), uint16_t(W.bias >> 2));
-    const auto low = sum(W.red & 3, W.green & 3, W.blue & 3, W.bias & 3);
-    return (high + (low >> 2)) >> 8;
+    constexpr Weights HIGH{W.red >> 2, W.green >> 2, W.blue >> 2, W.bias >> 2};
+    constexpr Weights LOW{W.red & 3, W.green & 3, W.blue & 3, W.bias & 3};
+    return (WrappingSum<HIGH>(colours) + (WrappingSum<LOW>(colours) >> 2)) >> 8;
 }
 
 template <Weights W, typename L>

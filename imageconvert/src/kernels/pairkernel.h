@@ -14,30 +14,52 @@ public:
     // Everything is inlined, so that blocks stay in registers and what a pair does not use is never computed.
     [[gnu::flatten]] static void Run(const Planes& src, const Planes& dst, int32_t width, int32_t height)
     {
-        for (ptrdiff_t y = 0; y < height; y += CELL_HEIGHT) {
-            if constexpr (CELL_HEIGHT == 1)
-                ConvertRow(RowAt<SRC>(src, y), RowAt<DST>(dst, y), width);
+        const int32_t blocks = width / BLOCK_WIDTH;
+        for (ptrdiff_t y = 0; y < height; y += BY_ROW_PAIRS ? 2 : 1) {
+            const Cursor from = StartOfRow<SRC>(src, y);
+            const Cursor to = StartOfRow<DST>(dst, y);
+            if constexpr (ONLY_PACKS)
+                PackRow(from, to, blocks);
+            else if constexpr (BY_ROW_PAIRS)
+                ConvertRowPair(from, src[0].stride, to, dst[0].stride, blocks);
             else
-                ConvertRowPair(RowAt<SRC>(src, y), src[0].stride, RowAt<DST>(dst, y), dst[0].stride, width);
+                ConvertRow(from, to, blocks);
         }
     }
 
 private:
     static constexpr Side SRC = PAIRS[PAIR_INDEX].src;
     static constexpr Side DST = PAIRS[PAIR_INDEX].dst;
-    static constexpr int CELL_HEIGHT = PAIRS[PAIR_INDEX].CellHeight();
+    static constexpr bool ONLY_PACKS = SRC.GetLayout().Is420() && DST.format == YUYV422;
+    static constexpr bool BY_ROW_PAIRS = PAIRS[PAIR_INDEX].CellHeight() == 2 && !ONLY_PACKS;
     static constexpr int BLOCK_WIDTH = sizeof(typename L::Bytes);
     using Reader = Pixels<L, SRC.GetLayout()>;
     using Writer = Pixels<L, DST.GetLayout()>;
 
     template <Side SIDE>
-    static Row RowAt(const Planes& planes, ptrdiff_t y)
+    static Cursor StartOfRow(const Planes& planes, ptrdiff_t y)
     {
         constexpr int PLANE_COUNT = SIDE.GetLayout().PlaneCount();
-        Row row{planes[0].data + y * planes[0].stride, {}};
-        for (int plane = 1; plane < PLANE_COUNT; ++plane)
-            row.chroma[plane - 1] = planes[plane].data + y / 2 * planes[plane].stride;
-        return row;
+        Cursor cursor{planes[0].data + y * planes[0].stride, {}};
+        if constexpr (PLANE_COUNT > 1)
+            cursor.chroma[0] = planes[1].data + y / 2 * planes[1].stride;
+        if constexpr (PLANE_COUNT > 2)
+            cursor.chroma[1] = planes[2].data + y / 2 * planes[2].stride;
+        return cursor;
+    }
+
+    template <Side SIDE>
+    static Cursor Next(Cursor cursor)
+    {
+        constexpr PlaneSizes BLOCK = SIDE.GetLayout().Sizes(BLOCK_WIDTH, 1);
+        return {cursor.pixels + BLOCK[0].rowBytes,
+                {cursor.chroma[0] + BLOCK[1].rowBytes, cursor.chroma[1] + BLOCK[2].rowBytes}};
+    }
+
+    static Cursor Below(Cursor cursor, ptrdiff_t stride)
+    {
+        cursor.pixels += stride;
+        return cursor;
     }
 
     template <Side SIDE>
@@ -58,7 +80,7 @@ private:
         return yuv;
     }
 
-    static auto Read(const Row& row, ptrdiff_t x) { return WithPeculiarities<SRC>(Reader::Read(row, x)); }
+    static auto Read(const Cursor& cursor) { return WithPeculiarities<SRC>(Reader::Read(cursor)); }
 
     // The other block is that above or below, which only the mean chroma needs.
     template <typename Block>
@@ -74,28 +96,34 @@ private:
             return WithPeculiarities<DST>(ToYuv(block));
     }
 
-    static void ConvertRow(Row src, Row dst, ptrdiff_t width)
+    static void ConvertRow(Cursor src, Cursor dst, int32_t blocks)
     {
-        for (ptrdiff_t x = 0; x < width; x += BLOCK_WIDTH) {
-            const auto block = Read(src, x);
-            Writer::Write(dst, x, Convert(block, block));
+        for (; blocks > 0; --blocks, src = Next<SRC>(src), dst = Next<DST>(dst)) {
+            const auto block = Read(src);
+            Writer::Write(dst, Convert(block, block));
         }
     }
 
-    static void ConvertRowPair(Row src, ptrdiff_t srcStride, Row dst, ptrdiff_t dstStride, ptrdiff_t width)
+    // With no arithmetic for two rows to share, memory sets the pace. It is quickest with one row at a time, unrolled.
+    static void PackRow(Cursor src, Cursor dst, int32_t blocks)
     {
-        const Row srcBelow{src.pixels + srcStride, {src.chroma[0], src.chroma[1]}};
-        const Row dstBelow{dst.pixels + dstStride, {dst.chroma[0], dst.chroma[1]}};
-        for (ptrdiff_t x = 0; x < width; x += BLOCK_WIDTH) {
+#pragma GCC unroll 4
+        for (; blocks > 0; --blocks, src = Next<SRC>(src), dst = Next<DST>(dst))
+            Writer::Write(dst, WithPeculiarities<DST>(Read(src)));
+    }
+
+    static void ConvertRowPair(Cursor src, ptrdiff_t srcStride, Cursor dst, ptrdiff_t dstStride, int32_t blocks)
+    {
+        for (; blocks > 0; --blocks, src = Next<SRC>(src), dst = Next<DST>(dst)) {
             // Both reads come before any write, which lets the compiler see that the rows share their chroma.
-            const auto upperRead = Read(src, x);
-            const auto lowerRead = Read(srcBelow, x);
+            const auto upperRead = Read(src);
+            const auto lowerRead = Read(Below(src, srcStride));
             const auto upper = Convert(upperRead, lowerRead);
-            Writer::Write(dst, x, upper);
+            Writer::Write(dst, upper);
             const auto lower = Convert(lowerRead, upperRead);
-            Writer::Write(dstBelow, x, lower);
+            Writer::Write(Below(dst, dstStride), lower);
             if constexpr (DST.GetLayout().Is420())
-                Writer::WriteChroma(dst, x, DST.Has(LOWER_CHROMA) ? lower : upper);
+                Writer::WriteChroma(dst, DST.Has(LOWER_CHROMA) ? lower : upper);
         }
     }
 };

@@ -6,8 +6,8 @@
 
 namespace imageconvert {
 
-// Where a row starts in each plane. The two rows of a pair have the same chroma rows.
-struct Row {
+// Where a block lies in each plane. The two rows of a pair have the same chroma.
+struct Cursor {
     uint8_t* pixels;
     uint8_t* chroma[2];
 };
@@ -19,16 +19,16 @@ template <typename L, Layout F>
 struct Pixels<L, F, Family::ByteRgb> {
     static constexpr bool HAS_ALPHA = F.order.alpha != ByteOrder::ABSENT;
 
-    static Rgb<L> Read(const Row& row, ptrdiff_t x)
+    static Rgb<L> Read(const Cursor& cursor)
     {
-        const auto bytes = L::template LoadChannels<F.pixelBytes>(row.pixels + x * F.pixelBytes);
+        const auto bytes = L::template LoadChannels<F.pixelBytes>(cursor.pixels);
         Rgb<L> rgb{bytes.at[F.order.red], bytes.at[F.order.green], bytes.at[F.order.blue], Opaque<L>()};
         if constexpr (HAS_ALPHA)
             rgb.alpha = bytes.at[F.order.alpha];
         return rgb;
     }
 
-    static void Write(const Row& row, ptrdiff_t x, const Rgb<L>& rgb)
+    static void Write(const Cursor& cursor, const Rgb<L>& rgb)
     {
         Channels<L, F.pixelBytes> bytes;
         bytes.at[F.order.red] = rgb.red;
@@ -36,7 +36,7 @@ struct Pixels<L, F, Family::ByteRgb> {
         bytes.at[F.order.blue] = rgb.blue;
         if constexpr (HAS_ALPHA)
             bytes.at[F.order.alpha] = rgb.alpha;
-        L::StoreChannels(row.pixels + x * F.pixelBytes, bytes);
+        L::StoreChannels(cursor.pixels, bytes);
     }
 };
 
@@ -55,9 +55,9 @@ struct Pixels<L, F, Family::WordRgb> {
         return field | field >> (8 - FILLED_BITS);
     }
 
-    static Rgb<L> Read(const Row& row, ptrdiff_t x)
+    static Rgb<L> Read(const Cursor& cursor)
     {
-        const auto bytes = L::template LoadChannels<2>(row.pixels + x * 2);
+        const auto bytes = L::template LoadChannels<2>(cursor.pixels);
         const Bytes low = bytes.at[0];
         const Bytes high = bytes.at[1] << SPARE_BITS;
         const Bytes green = (high << 5 | low >> (3 - SPARE_BITS)) & GREEN_MASK;
@@ -66,62 +66,61 @@ struct Pixels<L, F, Family::WordRgb> {
                 Opaque<L>()};
     }
 
-    static void Write(const Row& row, ptrdiff_t x, const Rgb<L>& rgb)
+    static void Write(const Cursor& cursor, const Rgb<L>& rgb)
     {
         const Bytes low = (rgb.green & GREEN_MASK) << (3 - SPARE_BITS) | rgb.blue >> 3;
         const Bytes high = (rgb.red & TOP_5_BITS) >> SPARE_BITS | rgb.green >> (5 + SPARE_BITS);
-        L::StoreChannels(row.pixels + x * 2, Channels<L, 2>{low, high});
+        L::StoreChannels(cursor.pixels, Channels<L, 2>{low, high});
     }
 };
 
 template <typename L, Layout F>
 struct Pixels<L, F, Family::PackedYuv> {
-    static Yuv<L> Read(const Row& row, ptrdiff_t x)
+    static Yuv<L> Read(const Cursor& cursor)
     {
-        const auto bytes = L::template LoadChannels<2>(row.pixels + x * 2);
+        const auto bytes = L::template LoadChannels<2>(cursor.pixels);
         return {bytes.at[0], Even<L>(bytes.at[1]), Odd<L>(bytes.at[1])};
     }
 
-    static void Write(const Row& row, ptrdiff_t x, const Yuv<L>& yuv)
+    static void Write(const Cursor& cursor, const Yuv<L>& yuv)
     {
-        L::StoreChannels(row.pixels + x * 2, Channels<L, 2>{yuv.y, Merge<L>(yuv.u, yuv.v)});
+        L::StoreChannels(cursor.pixels, Channels<L, 2>{yuv.y, Merge<L>(yuv.u, yuv.v)});
     }
 };
 
 // The 4:2:0 formats write luma with every row, and chroma apart from it, once for a pair of rows.
 template <typename L>
 struct LumaPlane {
-    static void Write(const Row& row, ptrdiff_t x, const Yuv<L>& yuv) { Store<L>(row.pixels + x, yuv.y); }
+    static void Write(const Cursor& cursor, const Yuv<L>& yuv) { Store<L>(cursor.pixels, yuv.y); }
 };
 
 template <typename L, Layout F>
 struct Pixels<L, F, Family::PlanarYuv> : LumaPlane<L> {
-    static Yuv<L> Read(const Row& row, ptrdiff_t x)
+    static Yuv<L> Read(const Cursor& cursor)
     {
-        return {Load<L>(row.pixels + x), L::LoadWidened(row.chroma[0] + (x >> 1)),
-                L::LoadWidened(row.chroma[1] + (x >> 1))};
+        return {Load<L>(cursor.pixels), L::LoadWidened(cursor.chroma[0]), L::LoadWidened(cursor.chroma[1])};
     }
 
-    static void WriteChroma(const Row& row, ptrdiff_t x, const Yuv<L>& yuv)
+    static void WriteChroma(const Cursor& cursor, const Yuv<L>& yuv)
     {
-        L::StoreNarrowed(row.chroma[0] + (x >> 1), yuv.u);
-        L::StoreNarrowed(row.chroma[1] + (x >> 1), yuv.v);
+        L::StoreNarrowed(cursor.chroma[0], yuv.u);
+        L::StoreNarrowed(cursor.chroma[1], yuv.v);
     }
 };
 
 template <typename L, Layout F>
 struct Pixels<L, F, Family::SemiPlanarYuv> : LumaPlane<L> {
-    static Yuv<L> Read(const Row& row, ptrdiff_t x)
+    static Yuv<L> Read(const Cursor& cursor)
     {
-        const auto chroma = Load<L>(row.chroma[0] + x);
+        const auto chroma = Load<L>(cursor.chroma[0]);
         const auto first = Even<L>(chroma);
         const auto second = Odd<L>(chroma);
-        return {Load<L>(row.pixels + x), F.vFirst ? second : first, F.vFirst ? first : second};
+        return {Load<L>(cursor.pixels), F.vFirst ? second : first, F.vFirst ? first : second};
     }
 
-    static void WriteChroma(const Row& row, ptrdiff_t x, const Yuv<L>& yuv)
+    static void WriteChroma(const Cursor& cursor, const Yuv<L>& yuv)
     {
-        Store<L>(row.chroma[0] + x, F.vFirst ? Merge<L>(yuv.v, yuv.u) : Merge<L>(yuv.u, yuv.v));
+        Store<L>(cursor.chroma[0], F.vFirst ? Merge<L>(yuv.v, yuv.u) : Merge<L>(yuv.u, yuv.v));
     }
 };
 
