@@ -2,9 +2,10 @@
 BUILDS := win32 win64 native
 TESTS := $(addprefix test-,$(BUILDS))
 BENCH_BUILDS := native
+FUZZ_SECONDS := 300
 CTEST := ctest --output-on-failure --no-tests=error --parallel 4
 
-.PHONY: all setup $(BUILDS) checked demo test $(TESTS) bench format clean
+.PHONY: all setup $(BUILDS) checked demo test $(TESTS) bench fuzz format clean
 .NOTPARALLEL:
 
 all: $(BUILDS)
@@ -32,6 +33,13 @@ bench:
 	@for build in $(BENCH_BUILDS); do \
 		cmake --preset $$build -DKORVEL_BENCHMARKS=ON >/dev/null && cmake --build build/$$build --target bench || exit; \
 	done
+
+# Standard output is closed, since every refused call prints a line there.
+fuzz:
+	@scripts/setup fuzz
+	@test -e build/fuzz/build.ninja || cmake --preset fuzz
+	cmake --build build/fuzz --target imageconvert_fuzzer
+	cd build/fuzz && ./imageconvert_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=64 -close_fd_mask=1
 
 format:
 	git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format -i

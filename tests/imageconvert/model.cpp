@@ -231,6 +231,11 @@ std::vector<Conversion> SupportedConversions()
     return conversions;
 }
 
+Unit UnitOfCopy(const Format& format)
+{
+    return IsAny(format, BGR, RGBA) ? Unit::Byte : Unit::Pixel;
+}
+
 void CopyByModel(const Picture& src, Picture& dst)
 {
     const Format& format = src.GetFormat();

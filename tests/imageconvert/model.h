@@ -21,6 +21,9 @@ struct Conversion {
 
 std::vector<Conversion> SupportedConversions();
 
+// Of the strides when a scale handle copies the format.
+Unit UnitOfCopy(const Format& format);
+
 // The rows that two pictures of one format and width both have.
 void CopyByModel(const Picture& src, Picture& dst);
 

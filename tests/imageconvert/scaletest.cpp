@@ -78,7 +78,7 @@ TEST(Scale, ConvertsAtTheSameSize)
 TEST(Scale, CopiesOneFormatInTheUnitOfItsStrides)
 {
     for (const Format& format : FORMATS) {
-        const Unit unit = format == BGR || format == RGBA ? Unit::Byte : Unit::Pixel;
+        const Unit unit = UnitOfCopy(format);
         for (const int dstPadding : {0, 4, 10}) {
             Picture src(format, 10, 6, {4}, unit);
             Picture dst(format, 10, 6, {dstPadding}, unit, 2);
@@ -244,6 +244,16 @@ TEST(Scale, ProcessingReportsBadCalls)
         }
         EXPECT_TRUE(SameBytes(dst, untouched));
     });
+}
+
+TEST(Scale, ResizingReportsAPlaneWithoutAStride)
+{
+    Picture src(YUV420P, 8, 8);
+    Picture dst(YUYV, 20, 20);
+    SCALE_PICTURE from = src.ForScaler();
+    SCALE_PICTURE to = dst.ForScaler();
+    from.stride[2] = 0;
+    EXPECT_EQ(Refusal(Create(src, dst).get(), &from, &to), NO_BUFFER);
 }
 
 // The sanitizer's hook is the one way to see the allocations of libswscale too.
