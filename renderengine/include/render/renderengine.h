@@ -11,8 +11,6 @@
 
 #include <render/types.h>
 
-#define RENDER_CALL __stdcall
-
 // Tries the requested back end and then those after it in the order Direct3D 11, Direct3D 9, DirectDraw, GDI, OpenGL;
 // an unknown type starts at Direct3D 9. Null when none works. It may load libraries and start their threads, so it
 // must not run under the loader lock.

@@ -3,6 +3,12 @@
 
 #include <cstdint>
 
+#ifdef _WIN32
+#define RENDER_CALL __stdcall
+#else
+#define RENDER_CALL
+#endif
+
 // Every engine function answers with one of these. A few values mean one thing on one back end and another thing
 // on the next, and so have two names.
 enum RenderResult : int32_t {

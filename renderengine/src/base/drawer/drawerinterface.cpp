@@ -1,0 +1,33 @@
+#include "base/drawer/drawerinterface.h"
+
+#include "renderlog.h"
+
+namespace render {
+
+uint32_t GetTextureLevel(const std::shared_ptr<IRenderBase>& pRenderBase, bool bAntiAlias, ImageBitDepth BitDepth,
+                         uint32_t width, uint32_t height)
+{
+    constexpr uint32_t kMaxLevels = 5;
+    if (!pRenderBase)
+        return RENDER_FAIL(1, "The renderbase is nullptr in GetTextureLevel.\n");
+    if (!bAntiAlias || BitDepth == BIT_DEPTH_10)
+        return 1;
+
+    uint32_t levels = 1;
+    while (levels < kMaxLevels && (width >> levels) > pRenderBase->GetWindowWidth() &&
+           (height >> levels) > pRenderBase->GetWindowHeight())
+        ++levels;
+    return levels;
+}
+
+int UploadCoverageImage(const RenderImage& stImage, const std::shared_ptr<IGPURes>& pGPURes)
+{
+    if (!stImage.pData[0] || !stImage.uWidth[0] || !stImage.uHeight[0])
+        return RENDER_FAIL(RENDER_ERR_INVALID_IMAGE, "invalid image:pData:%p,unWidth:%d,unHeight:%d,device type:%d\n",
+                           stImage.pData[0], stImage.uWidth[0], stImage.uHeight[0], stImage.DeviceType);
+    if (!pGPURes)
+        return RENDER_FAIL(RENDER_ERR_NULL, "pGPURes is nullptr!\n");
+    return RENDER_LOG_IF_FAILED(pGPURes->UpdateGPURes(stImage));
+}
+
+} // namespace render

@@ -1,0 +1,203 @@
+#include "shaders/d3d11/d3d11shader.h"
+
+#include <cstring>
+#include "base/renderbase/d3d11renderbase.h"
+#include "shaders/d3d11/d3d11compiler.h"
+#include "shaders/d3d11/d3d11shadersource.h"
+#include "shaders/d3d11/d3d11vertices.h"
+
+namespace render {
+namespace {
+
+// Empty after a failure, which errorFormat logs with the compiler's message.
+ComPtr<ID3DBlob> CompileStage(pD3DCompile compile, std::string_view text, const char* entry, const char* profile,
+                              const char* errorFormat)
+{
+    ComPtr<ID3DBlob> pCode, pErrors;
+    if (SUCCEEDED(compile(text.data(), text.size(), nullptr, nullptr, nullptr, entry, profile,
+                          D3DCOMPILE_ENABLE_STRICTNESS, 0, &pCode, &pErrors)))
+        return pCode;
+    const std::string message =
+        pErrors ? std::string(static_cast<const char*>(pErrors->GetBufferPointer()), pErrors->GetBufferSize()) : "";
+    return RENDER_FAIL(nullptr, errorFormat, message.c_str());
+}
+
+} // namespace
+
+CD3D11Shader::CD3D11Shader(const std::weak_ptr<IRenderBase>& pRenderBase, const ColorFormat* pColorInfo)
+    : m_pD3D11RenderEnv(RequireD3D11RenderEnv(pRenderBase)),
+      m_pDxgiColorspace(static_cast<CD3D11RenderBase&>(*pRenderBase.lock()).GetColorSpace()),
+      m_colorFormat(pColorInfo ? *pColorInfo : ColorFormat{})
+{
+}
+
+int CD3D11Shader::Bind(const std::weak_ptr<IRegularDrawer>& pDrawer, SHADER_NAME eShaderName)
+{
+    const std::shared_ptr<IRegularDrawer> pLocked = pDrawer.lock();
+    if (!pLocked)
+        return RENDER_FAIL(RENDER_ERR_NULL, "pDrawer is null!");
+
+    auto found = m_mapShaderReses.find(eShaderName);
+    if (found == m_mapShaderReses.end()) {
+        stD3D11ShaderData record;
+        if (const int result = BuildShader(eShaderName, record))
+            return result;
+        found = m_mapShaderReses.emplace(eShaderName, std::move(record)).first;
+    }
+    m_eBindedShaderName = eShaderName;
+    m_pBound = &found->second;
+    pLocked->SetShader(shared_from_this());
+    return RENDER_OK;
+}
+
+int CD3D11Shader::BuildShader(SHADER_NAME eShaderName, stD3D11ShaderData& record)
+{
+    const char* pSource = FindVideoShaderSource(eShaderName);
+    if (!pSource)
+        return RENDER_FAIL(RENDER_ERR_SHADER, "Shader:%d Not Initial!", static_cast<int>(eShaderName));
+    if (eShaderName == SHADER_NAME::VideoRGB)
+        return CompileShader(pSource, record, ElementLayoutPosTex);
+
+    std::string text;
+    if (BuildUpHDRShader(text, eShaderName, m_pDxgiColorspace) != RENDER_OK)
+        return RENDER_FAIL(RENDER_ERR_CREATE, "BuildUpHDRShader Failed!");
+    return CompileShader(text, record, ElementLayoutPosTex);
+}
+
+int CD3D11Shader::BuildUpHDRShader(std::string& pAfterShader, SHADER_NAME eShaderName,
+                                   const DXGIColorSpace* pDxgiColorspace) const
+{
+    const ColorFormat display{pDxgiColorspace->primaries, pDxgiColorspace->transfer, pDxgiColorspace->matrix, 0};
+    return ComposeVideoShader(pAfterShader, eShaderName, m_colorFormat, display);
+}
+
+int CD3D11Shader::CompileShader(std::string_view text, stD3D11ShaderData& record,
+                                std::span<const D3D11_INPUT_ELEMENT_DESC> layout)
+{
+    const pD3DCompile compile = GetD3DCompile();
+    if (!compile)
+        return RENDER_FAIL(RENDER_ERR_NO_COMPILER, "Failed to get LoadD3DcomplieSingleton");
+
+    const ComPtr<ID3DBlob> pVS = CompileStage(compile, text, "VS", "vs_5_0", "D3D11 VS Compile Error Msg:%s\n");
+    if (!pVS)
+        return RENDER_ERR_SHADER;
+    const ComPtr<ID3DBlob> pPS = CompileStage(compile, text, "PS", "ps_5_0", "D3D11 PS Compile Error Msg:%s\n");
+    if (!pPS)
+        return RENDER_ERR_SHADER;
+
+    ID3D11Device* pDevice = m_pD3D11RenderEnv->pD3d11Device;
+    if (RENDER_HRESULT_FAILED(pDevice->CreateVertexShader(pVS->GetBufferPointer(), pVS->GetBufferSize(), nullptr,
+                                                          &record.pVertexShader)) ||
+        RENDER_HRESULT_FAILED(
+            pDevice->CreatePixelShader(pPS->GetBufferPointer(), pPS->GetBufferSize(), nullptr, &record.pPixelShader)))
+        return RENDER_ERR_SHADER;
+    if (RENDER_HRESULT_FAILED(pDevice->CreateInputLayout(layout.data(), layout.size(), pVS->GetBufferPointer(),
+                                                         pVS->GetBufferSize(), &record.pVertexLayout)))
+        return RENDER_ERR_INPUT_LAYOUT;
+    return RENDER_OK;
+}
+
+int CD3D11Shader::UploadVerAndTexCoords(const VerAndTexCoords& v)
+{
+    if (!v.pVertices || !v.pTexCoords || !v.uVerNum)
+        return RENDER_FAIL(RENDER_ERR_NULL, "Invalid pVertices:%p or pTexCoords:%p,uVerNum:%d\n", v.pVertices,
+                           v.pTexCoords, v.uVerNum);
+    RENDER_RETURN_IF_FAILED(UploadVertices<D3D11ShaderVerticeTypeNormal>(v));
+    return RENDER_LOG_IF_FAILED(ResetVerIndexBuffer(v));
+}
+
+int CD3D11Shader::ResetVerAndTexCoordsBuffer(const void* pData, uint32_t stride, uint32_t count)
+{
+    return m_pBound ? WriteBuffer(m_pBound->VertexBuffer, D3D11_BIND_VERTEX_BUFFER, pData, stride, count)
+                    : RENDER_ERR_NULL;
+}
+
+int CD3D11Shader::ResetVerIndexBuffer(const VerAndTexCoords& v)
+{
+    if (!v.HasIndices())
+        return RENDER_OK;
+    return WriteBuffer(m_pBound->VertexIndexBuffer, D3D11_BIND_INDEX_BUFFER, v.pIndex, sizeof *v.pIndex, v.uIndexNum);
+}
+
+int CD3D11Shader::WriteBuffer(D3D11ShaderBuffer& buffer, D3D11_BIND_FLAG binding, const void* pData, uint32_t stride,
+                              uint32_t count)
+{
+    if (count > UINT32_MAX / stride)
+        return RENDER_ERR_RESOURCE;
+    const uint32_t size = stride * count;
+
+    if (buffer.uBufferSize < size) {
+        ComPtr<ID3D11Buffer> pLarger;
+        if (RENDER_HRESULT_FAILED(CreateDynamicBuffer(binding, pData, size, pLarger)))
+            return RENDER_ERR_RESOURCE;
+        buffer.pBuffer = pLarger;
+        buffer.uBufferSize = size;
+    } else {
+        const std::lock_guard lock(*m_pD3D11RenderEnv->pContextMutex);
+        ID3D11DeviceContext* pContext = m_pD3D11RenderEnv->pD3d11Context;
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        if (RENDER_HRESULT_FAILED(pContext->Map(buffer.pBuffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)))
+            return RENDER_ERR_RESOURCE;
+        std::memcpy(mapped.pData, pData, size);
+        pContext->Unmap(buffer.pBuffer.Get(), 0);
+    }
+    buffer.uStride = stride;
+    buffer.uNum = count;
+    return RENDER_OK;
+}
+
+HRESULT CD3D11Shader::CreateDynamicBuffer(D3D11_BIND_FLAG binding, const void* pData, uint32_t size,
+                                          ComPtr<ID3D11Buffer>& pBuffer) const
+{
+    const D3D11_BUFFER_DESC desc{size, D3D11_USAGE_DYNAMIC, binding, D3D11_CPU_ACCESS_WRITE, 0, 0};
+    const D3D11_SUBRESOURCE_DATA content{pData, 0, 0};
+    return m_pD3D11RenderEnv->pD3d11Device->CreateBuffer(&desc, &content, &pBuffer);
+}
+
+int CD3D11Shader::SetConstData(const ShaderConstDataSet& s)
+{
+    decltype(stD3D11ShaderData::pConstBuffers) buffers;
+    if (!m_pBound || !s.pConstData || !s.pConstSize || s.ConstDataNum != buffers.size())
+        return RENDER_FAIL(RENDER_ERR_NULL,
+                           "the pConstData:%p is nullptr or pConstSize:%p is nullptr or ConstDataNum:%d is invalid\n",
+                           s.pConstData, s.pConstSize, s.ConstDataNum);
+
+    const auto* pBlock = static_cast<const uint8_t*>(s.pConstData);
+    for (size_t i = 0; i < buffers.size(); pBlock += s.pConstSize[i++]) {
+        if (FAILED(CreateDynamicBuffer(D3D11_BIND_CONSTANT_BUFFER, pBlock, s.pConstSize[i], buffers[i]))) {
+            RENDER_LOG_WARN("Create PixelShaderConstants failed");
+            return RENDER_ERR_RESOURCE;
+        }
+    }
+    m_pBound->pConstBuffers = buffers;
+    return RENDER_OK;
+}
+
+int CD3D11Shader::UseShader()
+{
+    if (!m_pBound)
+        return RENDER_ERR_NULL;
+    ID3D11DeviceContext* pContext = m_pD3D11RenderEnv->pD3d11Context;
+    pContext->VSSetShader(m_pBound->pVertexShader.Get(), nullptr, 0);
+    pContext->PSSetShader(m_pBound->pPixelShader.Get(), nullptr, 0);
+    pContext->IASetInputLayout(m_pBound->pVertexLayout.Get());
+    ID3D11Buffer* const constants[] = {m_pBound->pConstBuffers[0].Get(), m_pBound->pConstBuffers[1].Get()};
+    pContext->PSSetConstantBuffers(0, std::size(constants), constants);
+    return RENDER_OK;
+}
+
+bool CD3D11Shader::BindVertexBuffers()
+{
+    if (!m_pBound)
+        return false;
+    ID3D11DeviceContext* pContext = m_pD3D11RenderEnv->pD3d11Context;
+    constexpr UINT kOffset = 0;
+    pContext->IASetVertexBuffers(0, 1, m_pBound->VertexBuffer.pBuffer.GetAddressOf(), &m_pBound->VertexBuffer.uStride,
+                                 &kOffset);
+    ID3D11Buffer* pIndices = m_pBound->VertexIndexBuffer.pBuffer.Get();
+    if (pIndices)
+        pContext->IASetIndexBuffer(pIndices, DXGI_FORMAT_R32_UINT, 0);
+    return pIndices != nullptr;
+}
+
+} // namespace render
