@@ -102,11 +102,12 @@ bool WaitUntil(const std::function<bool()>& condition)
 }
 
 Window::Window(int width, int height, int x, int y)
-    : m_window(CreateWindowExA(0, WindowClass(), "", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr, nullptr,
-                               nullptr, nullptr))
+    : m_window(CreateWindowExA(0, WindowClass(), "", WS_POPUP, x, y, width, height, nullptr, nullptr, nullptr, nullptr))
 {
     if (!m_window)
         throw std::runtime_error("no window could be made; is there a display?");
+    // Wine hands an active window to the window manager, and on destroying it waits two seconds for one to answer.
+    ShowWindow(m_window, SW_SHOWNOACTIVATE);
     PumpMessages();
 }
 

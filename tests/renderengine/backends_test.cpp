@@ -1,0 +1,380 @@
+// What the back ends have in common, read back from the screen on each of them.
+#include <thread>
+#include "elementdrawer/imp/elementdrawregularimp.h"
+#include "renderengine/canvas.h"
+
+using namespace render;
+using namespace test;
+
+namespace {
+
+// Each test's back end is the parameter. The suites hold those that draw video, those that also draw shapes and text,
+// and those that do so with triangles.
+struct BackEnd : testing::TestWithParam<RenderType> {
+    Canvas canvas{GetParam()};
+};
+using Video = BackEnd;
+using Shapes = BackEnd;
+using Triangles = BackEnd;
+
+std::string NameOf(const testing::TestParamInfo<RenderType>& info)
+{
+    constexpr const char* kNames[] = {"", "GDI", "DirectDraw", "D3D9", "D3D11", "", "", "OpenGL"};
+    return kNames[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(, Video, testing::Values(RENDER_TYPE_D3D11), NameOf);
+INSTANTIATE_TEST_SUITE_P(, Shapes, testing::Values(RENDER_TYPE_D3D11), NameOf);
+INSTANTIATE_TEST_SUITE_P(, Triangles, testing::Values(RENDER_TYPE_D3D11), NameOf);
+
+// Whether everything of a colour lies inside `outer` and reaches at least to `inner` on each side.
+std::function<bool(const Picture&)> InkBetween(Rgb color, RECT inner, RECT outer)
+{
+    return [=](const Picture& picture) {
+        const RECT ink = picture.Bounds(color, 60);
+        return outer.left <= ink.left && ink.left <= inner.left && outer.top <= ink.top && ink.top <= inner.top &&
+               inner.right <= ink.right && ink.right <= outer.right && inner.bottom <= ink.bottom &&
+               ink.bottom <= outer.bottom;
+    };
+}
+
+TEST_P(Video, PictureFillsTheWindowAtAnySize)
+{
+    for (const SIZE size : {SIZE{200, 100}, SIZE{720, 576}, SIZE{84, 52}}) {
+        const YuvPicture white(size.cx, size.cy, [](uint32_t, uint32_t) { return kYuvWhite; });
+        canvas.ShowPicture(white.image);
+        ASSERT_TRUE(canvas.window.Shows({{8, 8, kWhite, 6}}));
+        canvas.ShowPicture(ColorBars(size.cx, size.cy).image);
+        EXPECT_TRUE(canvas.window.Shows(ColorBarsIn({0, 0, 200, 100}))) << size.cx;
+    }
+}
+
+TEST_P(Video, PictureFollowsAResize)
+{
+    const YuvPicture bars = ColorBars(160, 120);
+    canvas.ShowPicture(bars.image);
+    canvas.window.Resize(320, 240);
+    EXPECT_TRUE(canvas.window.Shows([&](const Picture& picture) {
+        canvas.ShowPicture(bars.image);
+        return std::ranges::all_of(ColorBarsIn({0, 0, 320, 240}), [&](const ExpectedPixel& pixel) {
+            return IsNear(picture.At(pixel.x, pixel.y), pixel.color, pixel.tolerance);
+        });
+    }));
+}
+
+TEST_P(Video, ScreenShotCatchesThePicture)
+{
+    const YuvPicture bars = ColorBars(64, 48);
+    const RenderImage* shot = canvas.ScreenShotOf(bars.image);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_NE(shot->pData[0], bars.image.pData[0]);
+    EXPECT_EQ(shot->uWidthStride[0], 64u);
+    EXPECT_EQ(SampleAt(*shot, 0, 0), kYuvRed);
+    EXPECT_EQ(SampleAt(*shot, 63, 0), kYuvGreen);
+    EXPECT_EQ(SampleAt(*shot, 0, 47), kYuvBlue);
+}
+
+TEST_P(Shapes, LinesHaveTheirPlaceWidthAndColour)
+{
+    canvas.SetPen(kRed, 8);
+    canvas.Lines({{20, 20}, {120, 20}, {120, 80}});
+    canvas.SetPen(kBlue, 2);
+    canvas.Lines({{150, 10}, {150, 90}});
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows({{70, 17, kRed},
+                                     {70, 22, kRed},
+                                     {70, 14, kBlack},
+                                     {70, 25, kBlack},
+                                     {117, 60, kRed},
+                                     {125, 60, kBlack},
+                                     {70, 50, kBlack},
+                                     {150, 50, kBlue},
+                                     {153, 50, kBlack}}));
+}
+
+TEST_P(Shapes, DottedLinesHaveGaps)
+{
+    const DottedAttr dots{1.0f, 20};
+    canvas.SetPen(kGreen, 1, nullptr, &dots);
+    canvas.Lines({{0, 50}, {200, 50}});
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows([](const Picture& picture) {
+        const int inked = picture.Count(kGreen, {0, 49, 200, 51});
+        return inked > 80 && inked < 170;
+    }));
+}
+
+TEST_P(Shapes, EllipseWithoutFillingIsOnlyItsOutline)
+{
+    canvas.SetPen(kGreen, 4);
+    const RenderRect rect{40, 10, 160, 90};
+    ASSERT_OK(RENDER_DrawEllipse(canvas.handle, &rect));
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows({{40, 50, kGreen},
+                                     {159, 50, kGreen},
+                                     {100, 10, kGreen},
+                                     {100, 89, kGreen},
+                                     {100, 50, kBlack},
+                                     {45, 15, kBlack}}));
+}
+
+TEST_P(Shapes, OpenArrowsHaveHeadsAtTheirEnds)
+{
+    canvas.SetPen(kRed, 3);
+    const RenderPoint2D_ single[] = {{20, 25}, {180, 25}}, both[] = {{20, 75}, {180, 75}};
+    ASSERT_OK(RENDER_DrawArrow(canvas.handle, ARROW_TYPE_OPEN, single, 2, 4.0f));
+    ASSERT_OK(RENDER_DrawArrow(canvas.handle, ARROW_TYPE_DOUBLE, both, 2, 4.0f));
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows({{100, 25, kRed},
+                                     {154, 10, kRed},
+                                     {154, 39, kRed},
+                                     {154, 18, kBlack},
+                                     {46, 10, kBlack},
+                                     {154, 60, kRed},
+                                     {46, 60, kRed},
+                                     {46, 89, kRed}}));
+}
+
+TEST_P(Shapes, TextHasItsPlaceAndColour)
+{
+    canvas.SetFont(kGreen, 30);
+    canvas.Text("HH\nHH", {50, 20});
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows(InkBetween(kGreen, {56, 32, 78, 72}, {50, 20, 100, 82})));
+}
+
+TEST_P(Shapes, EachFrameStartsCleanAndFollowsAResize)
+{
+    canvas.SetPen(kRed, 10);
+    canvas.Lines({{0, 20}, {200, 20}});
+    canvas.Present();
+    ASSERT_TRUE(canvas.window.Shows({{100, 20, kRed}}));
+
+    canvas.window.Resize(400, 300);
+    canvas.SetPen(kBlue, 10);
+    EXPECT_TRUE(canvas.window.Shows([&](const Picture& picture) {
+        canvas.Lines({{0, 250}, {400, 250}});
+        canvas.Present();
+        return picture.Count(kRed, {0, 0, 400, 300}) == 0 &&
+               InkBetween(kBlue, {0, 246, 400, 254}, {0, 244, 400, 256})(picture);
+    }));
+}
+
+TEST_P(Shapes, DiscardedFramesLeaveNothingAndDoNotHoldUpAResize)
+{
+    canvas.SetPen(kRed, 10);
+    canvas.SetFont(kRed, 30);
+    // Together these lines would overflow the batch several times.
+    std::vector<RenderPoint2D_> zigzag;
+    for (int x = 0; x < 2000; ++x)
+        zigzag.push_back({x, 20 + x % 2});
+    for (int frame = 0; frame < 100; ++frame) {
+        canvas.Lines(zigzag);
+        canvas.Text("H", {10, 40});
+        ASSERT_OK(RENDER_DiscardFrame(canvas.handle));
+    }
+
+    canvas.window.Resize(400, 300);
+    canvas.SetPen(kBlue, 10);
+    canvas.Lines({{0, 250}, {400, 250}});
+    canvas.Present();
+    EXPECT_EQ(canvas.Base().GetWindowWidth(), 400u);
+    EXPECT_TRUE(canvas.window.Shows([](const Picture& picture) {
+        return IsNear(picture.At(350, 250), kBlue) && picture.Count(kRed, {0, 0, 400, 300}, 100) == 0;
+    }));
+}
+
+TEST_P(Shapes, TwoWindowsDrawFromTwoThreads)
+{
+    const Canvas other(GetParam(), 200, 100, 300, 0);
+    const auto draw = [](const Canvas& on, Rgb color) {
+        for (int frame = 0; frame < 20; ++frame) {
+            on.SetPen(color, 10);
+            on.Lines({{0, 20}, {200, 20}});
+            on.SetFont(color, 20 + frame);
+            on.Text("H", {10, 40});
+            on.Present();
+        }
+    };
+    {
+        const std::jthread first([&] { draw(canvas, kRed); }), second([&] { draw(other, kBlue); });
+    }
+    EXPECT_TRUE(canvas.window.Shows(InkBetween(kRed, {0, 16, 200, 68}, {0, 14, 200, 82})));
+    EXPECT_TRUE(other.window.Shows(InkBetween(kBlue, {0, 16, 200, 68}, {0, 14, 200, 82})));
+    EXPECT_EQ(canvas.window.Capture().Count(kBlue, {0, 0, 200, 100}, 100), 0);
+}
+
+TEST_P(Shapes, DrawingResumesAfterAWindowWithoutArea)
+{
+    canvas.SetPen(kRed, 10);
+    canvas.window.Resize(0, 0);
+    const RenderPoint2D_ line[] = {{0, 20}, {200, 20}};
+    RENDER_DrawLines(canvas.handle, line, 2);
+    EXPECT_NE(RENDER_DrawCharacters(canvas.handle, "H", line, 0), RENDER_OK);
+    RENDER_Present(canvas.handle);
+
+    canvas.window.Resize(200, 100);
+    EXPECT_TRUE(canvas.window.Shows([&](const Picture& picture) {
+        canvas.Lines({{0, 70}, {200, 70}});
+        canvas.Present();
+        return IsNear(picture.At(100, 70), kRed);
+    }));
+}
+
+TEST_P(Triangles, ClearColourShowsAtOnceAndStartsEachFrame)
+{
+    const RenderColor background{10, 20, 90, 0};
+    ASSERT_OK(RENDER_ClearScreen(canvas.handle, &background));
+    ASSERT_TRUE(canvas.window.Shows({{100, 50, {10, 20, 90}}}));
+    EXPECT_EQ(RENDER_Present(canvas.handle), RENDER_ERR_NOTHING_DRAWN);
+
+    canvas.FillRect({0, 0, 100, 100}, ToColor(kRed));
+    canvas.FillRect({50, 0, 150, 100}, ToColor(kGreen, 128));
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows(
+        {{49, 50, kRed}, {50, 50, {127, 128, 0}}, {149, 50, {5, 138, 45}}, {150, 50, {10, 20, 90}}}));
+}
+
+TEST_P(Triangles, FilledShapesHaveTheirFillingAndOutline)
+{
+    const RenderColor fill = ToColor(kBlue);
+    canvas.SetPen(kGreen, 4, &fill);
+    const RenderPoint2D_ diamond[] = {{40, 10}, {75, 50}, {40, 90}, {5, 50}},
+                         arrow[] = {{190, 95}, {170, 95}, {170, 10}};
+    const RenderRect ellipse{90, 10, 140, 90};
+    ASSERT_OK(RENDER_DrawPolygon(canvas.handle, diamond, 4));
+    ASSERT_OK(RENDER_DrawEllipse(canvas.handle, &ellipse));
+    ASSERT_OK(RENDER_DrawArrow(canvas.handle, ARROW_TYPE_FILLED, arrow, 3, 4.0f));
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows({{30, 50, kBlue},
+                                     {50, 50, kBlue},
+                                     {22, 30, kGreen},
+                                     {57, 70, kGreen},
+                                     {8, 12, kBlack},
+                                     {115, 50, kBlue},
+                                     {134, 49, kBlue},
+                                     {90, 50, kGreen},
+                                     {93, 13, kBlack},
+                                     {162, 38, kGreen},
+                                     {178, 38, kGreen},
+                                     {178, 55, kBlack}}));
+}
+
+TEST_P(Triangles, AnEllipseThatSticksOutTakesANewFilling)
+{
+    const RenderRect ellipse{100, 0, 300, 100};
+    for (const Rgb color : {kRed, kRed, kBlue}) {
+        const RenderColor fill = ToColor(color);
+        canvas.SetPen(kGreen, 1, &fill);
+        ASSERT_OK(RENDER_DrawEllipse(canvas.handle, &ellipse));
+        canvas.Present();
+        EXPECT_TRUE(canvas.window.Shows({{180, 50, color}}));
+    }
+}
+
+TEST_P(Triangles, BatchedShapesLieOverTextDrawnLater)
+{
+    canvas.FillRect({0, 0, 100, 100}, ToColor(kBlue));
+    canvas.SetFont(kRed, 40);
+    canvas.Text("HHHHH", {20, 20});
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows([](const Picture& picture) {
+        return picture.Count(kBlue, {0, 0, 100, 100}) == 100 * 100 && picture.Count(kRed, {100, 0, 200, 100}) > 50;
+    }));
+}
+
+TEST_P(Triangles, BitmapIsStretchedCroppedAndBlended)
+{
+    const uint32_t rows[] = {0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00,
+                             0xFF0000FF, 0xFF0000FF, 0x80FFFFFF, 0x80FFFFFF};
+    RenderImage bitmap = MakePackedImage(IMAGE_FORMAT_BGRA, reinterpret_cast<const uint8_t*>(rows), 4, 2);
+    CElementDrawRegularImp drawer(canvas.Factory().m_pRenderBase, GetParam());
+    const RenderRect leftHalf{0, 0, 2, 2};
+    ASSERT_OK(drawer.DrawBitmap({}, bitmap, nullptr, {0, 0, 100, 100}));
+    ASSERT_OK(drawer.DrawBitmap({}, bitmap, &leftHalf, {120, 0, 200, 100}));
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows({{10, 10, kRed},
+                                     {90, 10, kGreen},
+                                     {10, 90, kBlue},
+                                     {90, 90, {128, 128, 128}},
+                                     {110, 50, kBlack},
+                                     {160, 10, kBlue},
+                                     {160, 90, kRed}}));
+    bitmap.eImageFormat = IMAGE_FORMAT_RGB32;
+    EXPECT_EQ(drawer.DrawBitmap({}, bitmap, nullptr, {0, 0, 100, 100}), RENDER_ERR_UNSUPPORTED);
+}
+
+TEST_P(Triangles, TextWrapsInItsBoxAndEndsAtItsBottom)
+{
+    canvas.SetFont(kWhite, 30);
+    const int32_t two = RENDER_GetCharactersOccupancy(canvas.handle, "HH").right;
+    ASSERT_THAT(two, testing::AllOf(testing::Gt(25), testing::Lt(55)));
+
+    const RenderRect box{20, 10, 20 + two + 5, 95};
+    int32_t corners[8];
+    ASSERT_OK(RENDER_DrawCharactersByRect(canvas.handle, "HHHHHHHH", &box, 0, corners));
+    canvas.Present();
+    EXPECT_THAT(corners, testing::ElementsAre(20, 10, 20, 70, 20 + two, 70, 20 + two, 10));
+    EXPECT_TRUE(canvas.window.Shows(InkBetween(kWhite, {25, 22, 15 + two, 68}, {20, 10, 22 + two, 71})));
+}
+
+TEST_P(Triangles, TextTurnsCounterClockwise)
+{
+    canvas.SetFont(kWhite, 20);
+    canvas.Text("HHHH", {50, 90}, 90);
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows(InkBetween(kWhite, {59, 50, 68, 85}, {50, 25, 72, 91})));
+}
+
+// The soft edge of a round glyph shows any part of its quad that was blended twice.
+TEST_P(Triangles, BothHalvesOfAGlyphAreEquallyDark)
+{
+    canvas.SetFont(kWhite, 80);
+    canvas.Text("O", {20, 0});
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows([](const Picture& picture) {
+        const RECT ink = picture.Bounds(kWhite, 200);
+        const LONG middle = (ink.top + ink.bottom) / 2;
+        const auto meanEdge = [&](LONG top, LONG bottom) {
+            double sum = 0, count = 0;
+            for (LONG y = top; y < bottom; ++y)
+                for (LONG x = ink.left; x < ink.right; ++x)
+                    if (const int value = picture.At(x, y).r; value > 0 && value < 255)
+                        sum += value, ++count;
+            return sum / count;
+        };
+        return ink.right > 0 && std::abs(meanEdge(ink.top, middle) - meanEdge(middle, ink.bottom)) < 8;
+    }));
+}
+
+TEST_P(Triangles, TextKeepsWorkingForAnyNumberOfGlyphsAndSizes)
+{
+    for (uint32_t size = 8; size < 20; ++size) {
+        canvas.SetFont(kRed, size);
+        canvas.Text("The quick brown fox", {0, 0});
+    }
+    std::string han; // more characters than the cache takes
+    for (unsigned code = 0x4E00; code < 0x4E00 + 520; ++code) {
+        han += {static_cast<char>(0xE0 | code >> 12), static_cast<char>(0x80 | (code >> 6 & 0x3F)),
+                static_cast<char>(0x80 | (code & 0x3F))};
+        if (code % 130 == 0)
+            han += '\n';
+    }
+    canvas.Text(han.c_str(), {0, 0});
+    canvas.Present();
+
+    canvas.SetFont(kGreen, 30);
+    canvas.Text("HH\nHH", {50, 20});
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows(InkBetween(kGreen, {56, 32, 78, 72}, {50, 20, 100, 82})));
+}
+
+TEST_P(Triangles, DisplayRatioLetterboxesThePicture)
+{
+    canvas.Base().SetDisplayRatio(1, 1);
+    canvas.ShowPicture(ColorBars(64, 64).image);
+    EXPECT_TRUE(canvas.window.Shows(ColorBarsIn({50, 0, 150, 100})));
+    EXPECT_TRUE(canvas.window.Shows({{48, 20, kBlack}, {152, 20, kBlack}}));
+}
+
+} // namespace
