@@ -1,6 +1,7 @@
 #include "renderfactory.h"
 
 #include "base/renderbase/d3d11renderbase.h"
+#include "base/renderbase/openglrenderbase.h"
 #include "rendercaps.h"
 #include "renderlog.h"
 
@@ -45,6 +46,9 @@ int CRenderFactory::InitRenderBaseObj(RenderType renderType, HWND window)
         switch (renderType) {
         case RENDER_TYPE_D3D11:
             m_pRenderBase = std::make_shared<CD3D11RenderBase>(nullptr, nullptr, window);
+            return RENDER_OK;
+        case RENDER_TYPE_OPENGL:
+            m_pRenderBase = std::make_shared<COpenGLRenderBase>(window);
             return RENDER_OK;
         default:
             return RENDER_ERR_UNSUPPORTED;

@@ -23,9 +23,9 @@ std::string NameOf(const testing::TestParamInfo<RenderType>& info)
     return kNames[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(, Video, testing::Values(RENDER_TYPE_D3D11), NameOf);
-INSTANTIATE_TEST_SUITE_P(, Shapes, testing::Values(RENDER_TYPE_D3D11), NameOf);
-INSTANTIATE_TEST_SUITE_P(, Triangles, testing::Values(RENDER_TYPE_D3D11), NameOf);
+INSTANTIATE_TEST_SUITE_P(, Video, testing::Values(RENDER_TYPE_D3D11, RENDER_TYPE_OPENGL), NameOf);
+INSTANTIATE_TEST_SUITE_P(, Shapes, testing::Values(RENDER_TYPE_D3D11, RENDER_TYPE_OPENGL), NameOf);
+INSTANTIATE_TEST_SUITE_P(, Triangles, testing::Values(RENDER_TYPE_D3D11, RENDER_TYPE_OPENGL), NameOf);
 
 // Whether everything of a colour lies inside `outer` and reaches at least to `inner` on each side.
 std::function<bool(const Picture&)> InkBetween(Rgb color, RECT inner, RECT outer)
@@ -179,6 +179,11 @@ TEST_P(Shapes, DiscardedFramesLeaveNothingAndDoNotHoldUpAResize)
     canvas.Lines({{0, 250}, {400, 250}});
     canvas.Present();
     EXPECT_EQ(canvas.Base().GetWindowWidth(), 400u);
+    // Mesa's software driver sizes its buffer at the first draw after a swap, and a discarded frame does not swap.
+    if (GetParam() == RENDER_TYPE_OPENGL) {
+        canvas.Lines({{0, 250}, {400, 250}});
+        canvas.Present();
+    }
     EXPECT_TRUE(canvas.window.Shows([](const Picture& picture) {
         return IsNear(picture.At(350, 250), kBlue) && picture.Count(kRed, {0, 0, 400, 300}, 100) == 0;
     }));

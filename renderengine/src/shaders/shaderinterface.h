@@ -43,7 +43,7 @@ struct VerAndTexCoords {
 };
 
 // Borrowed for one call. On Direct3D 11: two blocks, one after the other, for the pixel shader's constant buffers.
-// On OpenGL the content depends on the shader; see COpenGLShader::SetConstData.
+// On OpenGL the content depends on the shader; see opengl/opengluniforms.h.
 struct ShaderConstDataSet {
     const void* pConstData = nullptr;
     const uint32_t* pConstSize = nullptr; // bytes of each block

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include "base/drawer/d3d11drawer.h"
 #include "base/drawer/d3d11gpures.h"
+#include "base/drawer/opengldrawer.h"
+#include "base/drawer/openglgpures.h"
 #include "renderlog.h"
 #include "rendertypes.h"
 #include "shaders/d3d11/d3d11elementshader.h"
 #include "shaders/d3d11/d3d11shadersource.h"
+#include "shaders/opengl/openglshader.h"
 
 namespace render {
 
@@ -14,6 +17,8 @@ std::shared_ptr<IGPURes> MakeGPURes(const std::weak_ptr<IRenderBase>& pRenderBas
 {
     if (eRenderType == RENDER_TYPE_D3D11)
         return std::make_shared<CD3D11GPURes>(pRenderBase);
+    if (eRenderType == RENDER_TYPE_OPENGL)
+        return std::make_shared<COpenGLGPURes>(pRenderBase);
     return nullptr;
 }
 
@@ -30,6 +35,8 @@ int CRenderPipelineDrawer::ResetDrawerObjets()
                      "Create ResetDrawerObjets failed in CRenderPipelineDrawer\n", [&] {
                          if (m_eRenderType == RENDER_TYPE_D3D11)
                              m_pDrawer = std::make_shared<CD3D11Drawer>(m_pRenderBase);
+                         else if (IsOpenGLFamily(m_eRenderType))
+                             m_pDrawer = std::make_shared<COpenGLDrawer>(m_pRenderBase);
                          else
                              return RENDER_ERR_UNSUPPORTED;
                          return RENDER_OK;
@@ -48,6 +55,8 @@ int CRenderPipelineDrawer::ResetShaderObjects(SHADER_NAME eShaderName, const Col
             m_pShader = std::make_shared<CD3D11ElementShader>(m_pRenderBase);
         else if (m_eRenderType == RENDER_TYPE_D3D11)
             m_pShader = std::make_shared<CD3D11Shader>(m_pRenderBase, pColorInfo);
+        else if (IsOpenGLFamily(m_eRenderType))
+            m_pShader = std::make_shared<COpenGLShader>(m_pRenderBase);
         else
             return RENDER_ERR_UNSUPPORTED;
         return RENDER_OK;
