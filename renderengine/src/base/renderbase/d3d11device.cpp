@@ -1,5 +1,6 @@
 #include "base/renderbase/d3d11device.h"
 
+#include <atomic>
 #include "base/renderbase/d3d11renderbase.h"
 #include "renderlog.h"
 #include "systemlibrary.h"
@@ -23,6 +24,20 @@ DXGI_SAMPLE_DESC BestMultiSampleDesc(ID3D11Device* pDevice, DXGI_FORMAT format)
     pDevice->CheckMultisampleQualityLevels(format, kSamples, &levels);
     RENDER_LOG_INFO(" %d Count MSAA Quality:%d\n", kSamples, levels);
     return {kSamples, levels > 0 ? levels - 1 : 0};
+}
+
+void AwaitFirstPresent(const D3D11RenderEnv& env)
+{
+    constexpr ULONGLONG kPatienceMs = 10000;
+    constexpr D3D11_QUERY_DESC kEvent{D3D11_QUERY_EVENT, 0};
+    static std::atomic<bool> awaited = false;
+    ComPtr<ID3D11Query> pDone;
+    if (awaited.exchange(true) || FAILED(env.pD3d11Device->CreateQuery(&kEvent, &pDone)))
+        return;
+    env.pD3d11Context->End(pDone.Get());
+    const ULONGLONG deadline = GetTickCount64() + kPatienceMs;
+    while (env.pD3d11Context->GetData(pDone.Get(), nullptr, 0, 0) == S_FALSE && GetTickCount64() < deadline)
+        Sleep(1);
 }
 
 CD3DX11ObjSingleton::CD3DX11ObjSingleton()

@@ -27,6 +27,11 @@ D3D11RenderEnv* RequireD3D11RenderEnv(const std::weak_ptr<IRenderBase>& pRenderB
 // The four samples and the best quality that the device offers for a format.
 DXGI_SAMPLE_DESC BestMultiSampleDesc(ID3D11Device* pDevice, DXGI_FORMAT format);
 
+// Call it after a present, under the context's mutex; only the first call waits. A driver may finish starting up during
+// its first present, on its own thread and with the loader lock. Were the library unloaded just then, releasing the
+// swap chain would wait for that thread for ever.
+void AwaitFirstPresent(const D3D11RenderEnv& env);
+
 // The device is tried once; where that fails, it and its context stay null.
 class CD3DX11ObjSingleton : public Singleton<CD3DX11ObjSingleton> {
 public:

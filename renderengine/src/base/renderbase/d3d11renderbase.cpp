@@ -230,6 +230,7 @@ int CD3D11RenderBase::ClearScreen(uint32_t r, uint32_t g, uint32_t b, uint32_t a
     m_stClearColor = {r, g, b, a};
     Clear(m_pRenderTargetView.Get());
     m_pSwapChain->Present1(0, 0, &parameters);
+    AwaitFirstPresent(m_D3D11RenderEnv);
     return RENDER_OK;
 }
 
