@@ -1,14 +1,19 @@
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <forward_list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <platform/mutex.h>
 #include "log/logmodule.h"
 
 namespace Korvel {
 
 // The log modules by name. Its lock comes before a module's.
+//
+// Every logging call looks its module up, mostly only to be refused by the level. So finding one takes no lock and
+// allocates nothing: entries are only ever added, at the head of their hash chain.
 class LogRegistry {
 public:
     // The module stays where it is until the library is unloaded. Null when there is no memory for a new one.
@@ -18,13 +23,18 @@ public:
     void SetPrintPortOfAll(int32_t port);
 
 private:
-    // Transparent, so that finding a module builds no string.
-    struct NameHash : std::hash<std::string_view> {
-        using is_transparent = void;
+    struct Entry {
+        const std::string name;
+        Entry* const next;
+        LogModule module = {};
     };
+    using Chain = std::atomic<Entry*>;
 
-    std::unordered_map<std::string, LogModule, NameHash, std::equal_to<>> m_modules;
-    platform::RecursiveMutex m_mutex;
+    static LogModule* Find(const Chain& chain, std::string_view name);
+
+    std::array<Chain, 1024> m_chains{};
+    platform::RecursiveMutex m_mutex; // guards m_entries, and adding to a chain
+    std::forward_list<Entry> m_entries;
 };
 
 LogRegistry& GetLogRegistry();
