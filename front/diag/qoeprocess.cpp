@@ -9,7 +9,9 @@
 
 namespace Korvel {
 
-CQoeProcess::CQoeProcess(HWND) : m_stEnterTime(LocalTimeInSeconds())
+CQoeProcess::CQoeProcess(HWND window)
+    : m_stEnterTime(LocalTimeInSeconds()),
+      m_pDiagDraw(new (std::nothrow) CDiagDraw(window, m_nMaxListSize, m_stEnterTime))
 {
     if (!m_event.Create() || !m_thread.Start(QoeThreadProc, this)) {
         m_pDiagDraw.reset();

@@ -1,17 +1,88 @@
 #pragma once
 
+#include <string>
 #include <korvel.h>
+#include <platform/handles.h>
+#include <platform/mutex.h>
+#include <render/renderengine.h>
 #include "diag/records.h"
+#include "panel/chartscale.h"
+#include "panel/layout.h"
 
 namespace Korvel {
 
-// What a port asks of its curve panel. None is made yet, for want of a render engine.
+// One port's live panel: the chosen curve above, and a band with the overview and the newest anomalies below.
+// Only the port's worker draws; any thread may call the setters.
+//
+// diagdraw.cpp has the frame and its styles, diagdrawchart.cpp the curve, diagdrawoverview.cpp the band's texts.
 class CDiagDraw {
 public:
-    virtual ~CDiagDraw() = default;
-    virtual void SetCurveType(CurveType type) = 0;
-    virtual void SetParam(KorvelParam id, const char* text) = 0;
-    virtual void Draw(const QoeSnapshot& snapshot) = 0;
+    // Where the engine cannot draw into the window, the panel shows nothing.
+    CDiagDraw(HWND window, int32_t maxPoints, TimeStamp enterTime);
+
+    void SetCurveType(CurveType type);
+    void SetParam(KorvelParam id, const char* text);
+
+    // Shows one frame, or leaves the last one standing when there is no curve or it cannot be drawn.
+    void Draw(const QoeSnapshot& snapshot);
+
+private:
+    static constexpr int32_t m_nMaxErrorRows = 10;
+
+    struct Captions {
+        CurveType m_eCurveType = CurveType::AuxiliaryTime;
+        std::string m_strParam144; // follows an anomaly's time
+        std::string m_strParam145; // follows the start time
+    };
+
+    enum class Font {
+        Label,
+        Large,
+        Small,
+        NewestRow,
+    };
+
+    enum class Pen {
+        Background,
+        Axis,
+        Marker,
+        Curve,
+    };
+
+    // Each of these gives false when what it draws is incomplete.
+    bool DrawFrame(const QoeSnapshot& snapshot);
+    bool DrawChart(const QoeSnapshot& snapshot, CurveType title);
+    bool DrawScaleLabels(const ChartScale& scale, int32_t average);
+    bool DrawCurve(const QoeSnapshot& snapshot, const ChartScale& scale);
+    bool DrawAnomalyMarker(RenderPoint2D_ point, int32_t value);
+    bool DrawPeakMarker(RenderPoint2D_ point, int32_t value);
+    bool DrawMarker(const RenderRect& circle, RenderPoint2D_ labelAt, int32_t value);
+    bool DrawOverview(const QoeSnapshot& snapshot, const Captions& captions);
+    bool DrawErrorDetails(const QoeSnapshot& snapshot, const std::string& timeSuffix);
+    bool DrawErrorRow(const DiagAnomaly& anomaly, int32_t y, const std::string& timeSuffix);
+    void DrawBand();
+
+    // False while the window has no area.
+    bool UpdateLayout();
+    void MeasureColumns();
+    Captions CopyCaptions();
+
+    FontInfo FontInfoOf(Font font) const;
+    bool Use(Font font);
+    bool Use(Pen pen);
+    bool Print(const char* text, RenderPoint2D_ at);
+
+    const HWND m_hDiagWnd;
+    const int32_t m_nMaxPoints;
+    const TimeStamp m_stEnterTime;
+    const platform::Unique<void*, &RENDER_Destroy> m_hRender;
+
+    PanelLayout m_layout;
+    int32_t m_nColumn1 = 0, m_nColumn2 = 0, m_nColumn3 = 0; // an error row's time, frame and cause
+
+    // A frame works on a copy, so that the host never waits for drawing.
+    platform::RecursiveMutex m_lockPanel;
+    Captions m_captions;
 };
 
 } // namespace Korvel

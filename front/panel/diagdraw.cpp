@@ -1,0 +1,139 @@
+#include "panel/diagdraw.h"
+
+#include <string_view>
+
+namespace Korvel {
+namespace {
+
+constexpr RenderColor kClear{18, 21, 26, 0};
+constexpr RenderColor kBand{18, 21, 26, 128};
+constexpr RenderColor kAmber{255, 209, 56, 255};
+constexpr RenderColor kCyan{62, 255, 234, 255};
+constexpr RenderColor kWhite{245, 245, 245, 255};
+
+constexpr uint32_t kBandOutline = 2;
+constexpr int32_t kLabelFontWidth = 10, kTextFontWidth = 8; // and weight
+constexpr int32_t kProportionalFace = 0, kFixedFace = 1;
+
+void* CreateRenderHandle(HWND window)
+{
+    // The engine falls back from Direct3D 11 by itself.
+    const InitConfig config{RENDER_TYPE_D3D11, window, DEVICE_TYPE_CPU};
+    return RENDER_Create(&config);
+}
+
+} // namespace
+
+CDiagDraw::CDiagDraw(HWND window, int32_t maxPoints, TimeStamp enterTime)
+    : m_hDiagWnd(window), m_nMaxPoints(maxPoints), m_stEnterTime(enterTime), m_hRender(CreateRenderHandle(window))
+{
+    RENDER_ClearScreen(m_hRender.get(), &kClear);
+}
+
+void CDiagDraw::SetCurveType(CurveType type)
+{
+    const std::lock_guard lock(m_lockPanel);
+    m_captions.m_eCurveType = type;
+}
+
+void CDiagDraw::SetParam(KorvelParam id, const char* text)
+{
+    const std::lock_guard lock(m_lockPanel);
+    (id == KORVEL_PARAM_ANOMALY_TIME_SUFFIX ? m_captions.m_strParam144 : m_captions.m_strParam145) = text;
+}
+
+CDiagDraw::Captions CDiagDraw::CopyCaptions()
+{
+    const std::lock_guard lock(m_lockPanel);
+    return m_captions;
+}
+
+void CDiagDraw::Draw(const QoeSnapshot& snapshot)
+{
+    if (!m_hRender || snapshot.samples.size() < kMinCurveSamples || !IsWindow(m_hDiagWnd) || !UpdateLayout())
+        return;
+    // Shapes that are neither presented nor discarded would pile up in the engine, frame after frame.
+    platform::Unique<void*, &RENDER_DiscardFrame> unfinishedFrame(m_hRender.get());
+    if (DrawFrame(snapshot) && RENDER_Present(m_hRender.get()) == RENDER_OK)
+        std::ignore = unfinishedFrame.release();
+}
+
+bool CDiagDraw::DrawFrame(const QoeSnapshot& snapshot)
+{
+    const Captions captions = CopyCaptions();
+    DrawBand();
+    if (!DrawChart(snapshot, captions.m_eCurveType))
+        return false;
+    // The curve is worth showing even without these.
+    if (DrawOverview(snapshot, captions))
+        DrawErrorDetails(snapshot, captions.m_strParam144);
+    return true;
+}
+
+void CDiagDraw::DrawBand()
+{
+    const int32_t left = m_layout.m_nPanelLeft, right = left + m_layout.m_nPanelWidth;
+    const int32_t top = m_layout.m_nPanelTop, bottom = top + m_layout.m_nPanelHeight;
+    const RenderPoint2D_ corners[] = {{left, top}, {left, bottom}, {right, bottom}, {right, top}};
+    Use(Pen::Background);
+    RENDER_DrawPolygon(m_hRender.get(), corners, std::size(corners));
+}
+
+bool CDiagDraw::UpdateLayout()
+{
+    RECT client{};
+    if (!GetClientRect(m_hDiagWnd, &client) || IsRectEmpty(&client))
+        return false;
+    const bool widthChanged = client.right != m_layout.m_nClientWidth;
+    m_layout = PanelLayout(client.right, client.bottom);
+    if (widthChanged)
+        MeasureColumns();
+    return true;
+}
+
+// The rows are set in the small font; measuring in the large one leaves a gap between the columns.
+void CDiagDraw::MeasureColumns()
+{
+    Use(Font::Large);
+    const auto widthOf = [this](std::string_view sample) {
+        const int32_t measured = RENDER_GetCharactersOccupancy(m_hRender.get(), sample.data()).right;
+        return ColumnWidth(measured, static_cast<int32_t>(sample.size()), kTextFontWidth);
+    };
+    m_nColumn1 = m_layout.m_nTextLeft + widthOf("Skip Frames:");
+    m_nColumn2 = m_nColumn1 + widthOf("2023-11-24 16:38:58");
+    m_nColumn3 = m_nColumn2 + widthOf("Seq:2147483648");
+}
+
+FontInfo CDiagDraw::FontInfoOf(Font font) const
+{
+    const int32_t face = RENDER_GetRenderType(m_hRender.get()) == RENDER_TYPE_GDI ? kFixedFace : kProportionalFace;
+    if (font == Font::Large)
+        return {face, m_layout.m_nBigFontSize, kWhite, kTextFontWidth, m_layout.m_nBigLineHeight, kTextFontWidth};
+    const RenderColor color = font == Font::NewestRow ? kCyan : kAmber;
+    const int32_t width = font == Font::Label ? kLabelFontWidth : kTextFontWidth;
+    return {face, m_layout.m_nSmallFontSize, color, width, m_layout.m_nSmallLineHeight, width};
+}
+
+bool CDiagDraw::Use(Font font)
+{
+    const FontInfo info = FontInfoOf(font);
+    return RENDER_SetFontInfo(m_hRender.get(), &info) == RENDER_OK;
+}
+
+bool CDiagDraw::Use(Pen pen)
+{
+    ElementInfo info{m_layout.LineWidth(), pen == Pen::Curve ? kCyan : kAmber, LINE_TYPE_SOLID, nullptr, nullptr};
+    if (pen == Pen::Background)
+        info = {kBandOutline, kBand, LINE_TYPE_SOLID, nullptr, &kBand};
+    else if (pen == Pen::Marker)
+        info.pFillingColor = &kAmber;
+    return RENDER_SetElementInfo(m_hRender.get(), &info) == RENDER_OK;
+}
+
+bool CDiagDraw::Print(const char* text, RenderPoint2D_ at)
+{
+    const RenderPoint2D_ inside = m_layout.KeepInside(at);
+    return RENDER_DrawCharacters(m_hRender.get(), text, &inside, 0) == RENDER_OK;
+}
+
+} // namespace Korvel

@@ -1,0 +1,46 @@
+#include "panel/layout.h"
+
+#include <algorithm>
+
+namespace Korvel {
+namespace {
+
+constexpr int32_t kMaxSize = 255; // of a line or a font, in the engine
+constexpr int32_t kMarkerRadius = 6;
+constexpr int32_t kRowPitch = 27, kBandHeight = 317;
+
+} // namespace
+
+uint32_t PanelLayout::LineWidth() const
+{
+    return static_cast<uint32_t>(std::clamp<int64_t>(int64_t{m_nClientWidth} * 2 / 1080, 1, kMaxSize));
+}
+
+uint32_t PanelLayout::FontSize(int32_t reference) const
+{
+    return std::clamp(ScaleY(reference), 1, kMaxSize);
+}
+
+RenderRect PanelLayout::AnomalyMarker(RenderPoint2D_ centre) const
+{
+    const int32_t dx = std::max(1, ScaleX(kMarkerRadius)), dy = std::max(1, ScaleY(kMarkerRadius));
+    return {centre.x - dx, centre.y - dy, centre.x + dx, centre.y + dy};
+}
+
+int32_t PanelLayout::ErrorRowY(int32_t row) const
+{
+    return static_cast<int32_t>(int64_t{m_nPanelHeight} * row * kRowPitch / kBandHeight) + m_nFirstRowY;
+}
+
+RenderPoint2D_ PanelLayout::KeepInside(RenderPoint2D_ point) const
+{
+    return {std::max(0, std::min(point.x, m_nClientWidth)), std::max(0, std::min(point.y, m_nClientHeight))};
+}
+
+int32_t ColumnWidth(int32_t measuredWidth, int32_t characters, int32_t fontWidth)
+{
+    // A quarter more than the mean, because digits are wider than that and columns need a gap.
+    return measuredWidth > 0 ? measuredWidth : characters * fontWidth * 5 / 4;
+}
+
+} // namespace Korvel
