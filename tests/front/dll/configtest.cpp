@@ -1,7 +1,8 @@
+#include <atomic>
 #include "front/host/files.h"
 #include "front/host/library.h"
+#include "front/host/panel.h"
 #include "front/host/usage.h"
-#include "support/screen.h"
 
 namespace test {
 namespace {
@@ -55,6 +56,9 @@ TEST_F(Config, TheLargestWindowGetsDiagnosticsWhileItIsLargeEnough)
     Configure("enablegraphicsanalyze=1\r\ngraphicscurvetype=2\r\n");
     ASSERT_TRUE(WaitUntil([&] { return IsOpen(2); }));
     EXPECT_FALSE(IsOpen(0) || IsOpen(1) || IsOpen(3));
+    for (int frame = 0; frame < 100; ++frame)
+        korvel->SendStatisticMessage(2, KORVEL_STAT_FLOW_SENT_INTERVAL, 40'000, frame, 0, nullptr);
+    EXPECT_TRUE(largest.Shows(HasCurve));
 
     korvel->SetDiagHwnd(1, narrow.Handle());
     twin.Destroy();
@@ -71,6 +75,34 @@ TEST_F(Config, UnloadingEndsTheWorkerOfAPortThatTheWatcherOpened)
     const int threads = ThreadCount();
     korvel.reset();
     EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= threads - 2; }));
+}
+
+// Ends one thread in the middle of OutputDebugStringA, which leaves its log module locked for good.
+LONG CALLBACK KillLoggingThread(EXCEPTION_POINTERS* exception)
+{
+    static std::atomic<bool> done = false;
+    if (exception->ExceptionRecord->ExceptionCode == DBG_PRINTEXCEPTION_C && !done.exchange(true))
+        ExitThread(0);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+TEST_F(Config, UnloadingEndsAWatcherThatIsStuck)
+{
+    korvel->SetLogLevel("LOCKED", KORVEL_LEVEL_INFO);
+    AddVectoredExceptionHandler(TRUE, KillLoggingThread);
+    const auto log = [](void* function)
+                         WINAPI -> DWORD { return Log(reinterpret_cast<LogFunction>(function), "LOCKED", ""); };
+    const platform::UniqueHandle thread(
+        CreateThread(nullptr, 0, log, reinterpret_cast<void*>(korvel->LogInfo), 0, nullptr));
+    WaitForSingleObject(thread.get(), INFINITE);
+
+    // The level needs no module's lock; the port, which is applied next, does.
+    Configure("loglevel=4\r\nprintlogport=-1\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return IsLogged(korvel->LogInfo, "text"); }));
+    const int threads = ThreadCount();
+    korvel.reset();
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() < threads; }));
+    EXPECT_EQ(Library(folder / "Korvel.dll").CloseDiag(0), KORVEL_OK);
 }
 
 } // namespace

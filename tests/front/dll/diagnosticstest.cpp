@@ -1,8 +1,8 @@
 #include <regex>
 #include <thread>
 #include "front/host/files.h"
+#include "front/host/panel.h"
 #include "front/host/port.h"
-#include "support/screen.h"
 
 namespace test {
 namespace {
@@ -14,19 +14,13 @@ protected:
     // Plays a script into a new port and gives the report, with the time of opening replaced by "<entered>".
     std::string ReportOf(const std::function<void(Port&)>& script, const std::filesystem::path& name = "report.txt")
     {
-        std::string report;
-        // Nothing shows when the worker has made its pass, but every script has an anomaly.
-        WaitUntil([&] {
-            Port port(korvel, 0, window.Handle());
-            port.ReportTo(folder / name);
-            script(port);
-            port.Show(KORVEL_CURVE_RENDER_INTERVAL);
-            Sleep(200);
-            port.Close();
-            report = folder.Read(name);
-            return report.find("\n0                        0\n") == report.npos;
-        });
-        return std::regex_replace(report, std::regex(Today() + R"( \d\d:\d\d:\d\d)"), "<entered>");
+        Port port(korvel, 0, window.Handle());
+        port.ReportTo(folder / name);
+        script(port);
+        port.Show(KORVEL_CURVE_RENDER_INTERVAL);
+        EXPECT_TRUE(window.Shows(HasCurve));
+        port.Close();
+        return std::regex_replace(folder.Read(name), std::regex(Today() + R"( \d\d:\d\d:\d\d)"), "<entered>");
     }
 
     int32_t Export(const std::string& path) const { return korvel.ExportReport(0, path.c_str()); }
@@ -111,12 +105,12 @@ TEST_F(Diagnostics, AScriptedStreamGivesItsReportUnderANonAsciiPath)
               "Skip Frames            No Smooth \n"
               "4                        3\n"
               "Details\n"
-              "UnSmooth    2024-03-07 08:09:10,UTC+8,Seq 3,\n"
+              "UnSmooth    2024-03-07 08:09:10,UTC+8,Seq 3,Rendering takes a long time\n"
               "UnSmooth    2024-03-07 08:09:10,UTC+8,Seq 4,\n"
-              "UnSmooth    2024-03-07 08:09:10,UTC+8,Seq 5,\n"
-              "Skip Frames 2024-03-07 08:09:10,UTC+8,Seq 10,\n"
-              "Skip Frames 2024-03-07 08:09:10,UTC+8,Seq 20,\n"
-              "Skip Frames 2024-03-07 08:09:10,UTC+8,Seq 30,\n");
+              "UnSmooth    2024-03-07 08:09:10,UTC+8,Seq 5,Network fluctuation reaches 270 ms\n"
+              "Skip Frames 2024-03-07 08:09:10,UTC+8,Seq 10,Decoding error\n"
+              "Skip Frames 2024-03-07 08:09:10,UTC+8,Seq 20,Frame loss\n"
+              "Skip Frames 2024-03-07 08:09:10,UTC+8,Seq 30,An error occurred while rendering\n");
 }
 
 TEST_F(Diagnostics, ASlowStreamSkipsNothingAndItsDecoderCanBeBlamed)
@@ -128,7 +122,8 @@ TEST_F(Diagnostics, ASlowStreamSkipsNothingAndItsDecoderCanBeBlamed)
         port.Play(20, 499);
         korvel.SendStatisticMessage(0, KORVEL_STAT_RENDER_INTERVAL, 500'000, 21, 0, nullptr);
     };
-    EXPECT_THAT(ReportOf(script), EndsWith("\n0                        1\nDetails\nUnSmooth    <entered>,Seq 21,\n"));
+    EXPECT_THAT(ReportOf(script), EndsWith("\n0                        1\nDetails\nUnSmooth    <entered>,Seq "
+                                           "21,Insufficient decoding capability. You can only decode up to 4 FPS\n"));
 }
 
 TEST_F(Diagnostics, AFrameRepeatedFiveTimesIsAStall)

@@ -1,7 +1,7 @@
 #include "front/host/files.h"
+#include "front/host/panel.h"
 #include "front/host/port.h"
 #include "front/host/usage.h"
-#include "support/screen.h"
 
 namespace test {
 namespace {
@@ -9,7 +9,7 @@ namespace {
 using namespace testing;
 
 // Runs a round until the system's own caches are warm, and then some more times, which must cost nothing.
-void ExpectNoLeak(int rounds, const std::function<void()>& round)
+void ExpectNoLeak(int rounds, int64_t (&heapBytes)(), const std::function<void()>& round)
 {
     constexpr int64_t kHeapNoise = 2048, kAddressSpaceNoise = 8 << 20;
     const int threads = ThreadCount();
@@ -23,23 +23,23 @@ void ExpectNoLeak(int rounds, const std::function<void()>& round)
     FreeTlsSlotCount();
     run(3);
     const int handles = KernelHandleCount(), tlsSlots = FreeTlsSlotCount();
-    const int64_t heap = HeapBytes(), addressSpace = AddressSpaceBytes();
+    const int64_t heap = heapBytes(), addressSpace = AddressSpaceBytes();
     run(rounds);
     EXPECT_EQ(KernelHandleCount(), handles);
     EXPECT_EQ(FreeTlsSlotCount(), tlsSlots);
-    EXPECT_LE(HeapBytes() - heap, kHeapNoise);
+    EXPECT_LE(heapBytes() - heap, kHeapNoise);
     EXPECT_LE(AddressSpaceBytes() - addressSpace, kAddressSpaceNoise);
 }
 
 TEST(Lifetime, UnloadingAtOnceLeaksNothing)
 {
-    ExpectNoLeak(200, [] { FreeLibrary(LoadLibraryW(BuiltLibrary().c_str())); });
+    ExpectNoLeak(200, HeapBytes, [] { FreeLibrary(LoadLibraryW(BuiltLibrary().c_str())); });
 }
 
 TEST(Lifetime, EachLoadTakesTheSameLogFileAndLeaksNothing)
 {
     const TempFolder folder;
-    ExpectNoLeak(200, [&] {
+    ExpectNoLeak(200, HeapBytes, [&] {
         const Library korvel;
         korvel.SetPrintOptions("M", (folder / "app").string().c_str(), 0);
         korvel.SetLogLevel("M", KORVEL_LEVEL_INFO);
@@ -48,22 +48,33 @@ TEST(Lifetime, EachLoadTakesTheSameLogFileAndLeaksNothing)
     EXPECT_THAT(folder.Files(), AllOf(SizeIs(6), Each(Key(StartsWith("app.log")))));
 }
 
-TEST(Lifetime, PortsLeftOpenGetNoReportAndLeakNothing)
+// In the first round the graphics driver is still starting up.
+TEST(Lifetime, APortJustOpenedGetsNoReportAndLeaksNothing)
 {
     const TempFolder folder;
-    const Window window(320, 180), other(320, 180, 320);
-    ExpectNoLeak(20, [&] {
+    const Window window(320, 180);
+    ExpectNoLeak(3, RuntimeHeapBytes, [&] {
         const Library korvel;
-        Port closed(korvel, 0, window.Handle()), open(korvel, 1, other.Handle());
-        closed.ReportTo(folder / "closed.txt");
-        open.ReportTo(folder / "open.txt");
-        for (Port* port : {&closed, &open}) {
-            port->Play(10, 200);
-            port->Show(KORVEL_CURVE_RENDER_INTERVAL);
-        }
-        closed.Close();
+        Port(korvel, 0, window.Handle()).ReportTo(folder / "report.txt");
     });
-    EXPECT_THAT(folder.Files(), ElementsAre(Pair("closed.txt", StartsWith("Video")), Pair("open.txt", "")));
+    EXPECT_THAT(folder.Files(), ElementsAre(Pair("report.txt", "")));
+}
+
+TEST(Lifetime, PanelsThatHaveDrawnLeakNothingClosedOrNot)
+{
+    int round = 0;
+    ExpectNoLeak(6, RuntimeHeapBytes, [&] {
+        const Window window(320, 180);
+        const Library korvel;
+        Port port(korvel, 0, window.Handle());
+        ASSERT_TRUE(window.Shows(std::not_fn(HasCurve))) << "the last round still shows";
+        port.Send(KORVEL_STAT_FRAME_DURATION, 1000);
+        port.Play(200, 4);
+        port.Show(KORVEL_CURVE_RENDER_INTERVAL);
+        ASSERT_TRUE(window.Shows(HasCurve));
+        if (++round % 2 == 0)
+            port.Close();
+    });
 }
 
 } // namespace

@@ -1,11 +1,26 @@
 #include "front/host/usage.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <vector>
 #include <platform/handles.h>
 #include <tlhelp32.h>
 
 namespace test {
+namespace {
+
+int64_t AllocatedBytes(HANDLE heap)
+{
+    int64_t bytes = 0;
+    HeapLock(heap);
+    for (PROCESS_HEAP_ENTRY entry{}; HeapWalk(heap, &entry);)
+        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+            bytes += entry.cbData;
+    HeapUnlock(heap);
+    return bytes;
+}
+
+} // namespace
 
 int ThreadCount()
 {
@@ -47,14 +62,14 @@ int64_t HeapBytes()
     std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr));
     GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
     int64_t bytes = 0;
-    for (const HANDLE heap : heaps) {
-        HeapLock(heap);
-        for (PROCESS_HEAP_ENTRY entry{}; HeapWalk(heap, &entry);)
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
-                bytes += entry.cbData;
-        HeapUnlock(heap);
-    }
+    for (const HANDLE heap : heaps)
+        bytes += AllocatedBytes(heap);
     return bytes;
+}
+
+int64_t RuntimeHeapBytes()
+{
+    return AllocatedBytes(reinterpret_cast<HANDLE>(_get_heap_handle()));
 }
 
 int64_t AddressSpaceBytes()

@@ -10,6 +10,8 @@ int KernelHandleCount();
 int FreeTlsSlotCount();
 // Allocated blocks, over all heaps.
 int64_t HeapBytes();
+// The same for malloc and new alone. Wine's shader compiler leaks some kilobytes a call, but not here.
+int64_t RuntimeHeapBytes();
 // Reserved or committed; the stacks of threads show here.
 int64_t AddressSpaceBytes();
 

@@ -1,0 +1,77 @@
+#include <gmock/gmock.h>
+#include "panel/chartscale.h"
+
+namespace Korvel {
+namespace {
+
+using testing::AllOf, testing::Ge, testing::Le;
+
+constexpr int32_t kPoints = 200;
+const PanelLayout kReference(1920, 1080);
+
+TEST(PanelLayout, ScalesDownByTruncating)
+{
+    const PanelLayout half(960, 540);
+    EXPECT_EQ(half.m_nChartTop, 48);
+    EXPECT_EQ(half.m_nPanelTop, 369);
+    EXPECT_EQ(half.m_nPanelTop + half.m_nPanelHeight, 527);
+    EXPECT_EQ(half.LineWidth(), 1u);
+    EXPECT_EQ(kReference.LineWidth(), 3u);
+    EXPECT_EQ(kReference.ErrorRowY(9), 805 + 9 * 27);
+    EXPECT_EQ(kReference.AnomalyMarker({100, 50}), (RenderRect{94, 44, 106, 56}));
+}
+
+TEST(PanelLayout, EverySizeGivesWhatTheEngineAccepts)
+{
+    const int32_t sizes[] = {0, 1, 77, 90, 160, 319, 32767, INT32_MAX};
+    for (const int32_t width : sizes) {
+        for (const int32_t height : sizes) {
+            SCOPED_TRACE(testing::Message() << width << " by " << height);
+            const PanelLayout layout(width, height);
+            EXPECT_THAT((std::array{layout.LineWidth(), layout.m_nBigFontSize, layout.m_nSmallFontSize}),
+                        testing::Each(AllOf(Ge(1u), Le(255u))));
+            const RenderRect marker = layout.AnomalyMarker({0, 0});
+            EXPECT_TRUE(marker.left < 0 && marker.top < 0 && marker.right > 0 && marker.bottom > 0);
+            EXPECT_EQ(layout.KeepInside({-10, INT32_MAX}), (RenderPoint2D_{0, height}));
+            EXPECT_LE(layout.ErrorRowY(9), height);
+
+            const ChartScale scale = ChartScale::Fit(layout, INT32_MAX, INT32_MIN, kPoints).value();
+            EXPECT_THAT(scale.Y(INT32_MIN), AllOf(Ge(0), Le(height)));
+            EXPECT_GE(scale.X(kPoints - 1), 0);
+        }
+    }
+}
+
+TEST(PanelLayout, ColumnsKeepApartWhereTextMeasuresZero)
+{
+    EXPECT_EQ(ColumnWidth(93, 12, 8), 93);
+    EXPECT_GT(ColumnWidth(0, 12, 8), 12 * 8);
+}
+
+TEST(ChartScale, AFlatCurveGetsARangeAroundIt)
+{
+    const std::tuple<int32_t, int64_t, int64_t> cases[] = {
+        {40, 30, 50}, {10, 0, 20}, {4, 0, 8}, {INT32_MAX, INT32_MAX - 10, INT32_MAX + 10LL}};
+    for (const auto& [value, min, max] : cases) {
+        const ChartScale scale = ChartScale::Fit(kReference, value, value, kPoints).value();
+        EXPECT_EQ(scale.Min(), min);
+        EXPECT_EQ(scale.Max(), max);
+        EXPECT_EQ(scale.Y(value), 401);
+    }
+    EXPECT_FALSE(ChartScale::Fit(kReference, 0, 0, kPoints));
+}
+
+TEST(ChartScale, TheRangeMeetsItsTicksWhateverTheValues)
+{
+    const std::pair<int32_t, int32_t> ranges[] = {
+        {30, 50}, {1000, 1001}, {-5, 0}, {INT32_MAX - 1, INT32_MAX}, {INT32_MIN, INT32_MAX}};
+    for (const auto& [min, max] : ranges) {
+        const ChartScale scale = ChartScale::Fit(kReference, max, min, kPoints).value();
+        EXPECT_EQ(scale.Y(max), 147);
+        EXPECT_NEAR(scale.Y(min), 656, 1);
+        EXPECT_EQ(scale.X(100), 714);
+    }
+}
+
+} // namespace
+} // namespace Korvel
