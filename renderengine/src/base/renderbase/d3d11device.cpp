@@ -40,6 +40,18 @@ void AwaitFirstPresent(const D3D11RenderEnv& env)
         Sleep(1);
 }
 
+void DrawElsewhere(const D3D11RenderEnv& env)
+{
+    constexpr D3D11_TEXTURE2D_DESC kPixel{
+        1, 1, 1, 1, DXGI_FORMAT_B8G8R8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET, 0, 0};
+    constexpr float kAnyColor[4] = {1, 1, 1, 1};
+    ComPtr<ID3D11Texture2D> pTexture;
+    ComPtr<ID3D11RenderTargetView> pView;
+    if (SUCCEEDED(env.pD3d11Device->CreateTexture2D(&kPixel, nullptr, &pTexture)) &&
+        SUCCEEDED(env.pD3d11Device->CreateRenderTargetView(pTexture.Get(), nullptr, &pView)))
+        env.pD3d11Context->ClearRenderTargetView(pView.Get(), kAnyColor);
+}
+
 CD3DX11ObjSingleton::CD3DX11ObjSingleton()
 {
     const auto CreateDevice = FindSystemFunction<decltype(&D3D11CreateDevice)>(L"d3d11.dll", "D3D11CreateDevice");

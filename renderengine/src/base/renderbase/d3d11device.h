@@ -32,6 +32,10 @@ DXGI_SAMPLE_DESC BestMultiSampleDesc(ID3D11Device* pDevice, DXGI_FORMAT format);
 // swap chain would wait for that thread for ever.
 void AwaitFirstPresent(const D3D11RenderEnv& env);
 
+// Call it before releasing a swap chain, under the context's mutex. Wine 8 keeps a pointer to the swap chain that was
+// drawn to last, and reads through it after the release. Drawing to a texture that then goes away makes it let go.
+void DrawElsewhere(const D3D11RenderEnv& env);
+
 // The device is tried once; where that fails, it and its context stay null.
 class CD3DX11ObjSingleton : public Singleton<CD3DX11ObjSingleton> {
 public:

@@ -103,13 +103,12 @@ bool CD3D11RenderBase::CreateSwapChain(int32_t bits)
 
     static const auto createFactory =
         FindSystemFunction<decltype(&CreateDXGIFactory)>(L"dxgi.dll", "CreateDXGIFactory");
-    ComPtr<IDXGIFactory2> pDXGIFactory;
-    if (LogFailedHresult(createFactory ? createFactory(IID_PPV_ARGS(pDXGIFactory.GetAddressOf())) : E_NOINTERFACE,
+    if (LogFailedHresult(createFactory ? createFactory(IID_PPV_ARGS(m_pFactory.GetAddressOf())) : E_NOINTERFACE,
                          "CreateDXGIFactory(__uuidof(IDXGIFactory2), (void**)&pDXGIFactory)"))
         return false;
 
     const auto create = [&] {
-        return pDXGIFactory->CreateSwapChainForHwnd(Device(), m_pHWND, &desc, nullptr, nullptr, &m_pSwapChain);
+        return m_pFactory->CreateSwapChainForHwnd(Device(), m_pHWND, &desc, nullptr, nullptr, &m_pSwapChain);
     };
     HRESULT hr = create();
     if (hr == DXGI_ERROR_INVALID_CALL && desc.Format == DXGI_FORMAT_R10G10B10A2_UNORM) {
@@ -123,7 +122,7 @@ bool CD3D11RenderBase::CreateSwapChain(int32_t bits)
         return RENDER_FAIL(false, "Could not create the SwapChain.this:%p (hr=0x%lX)\n", this, hr);
 
     // The window is the host's: DXGI must not watch its messages or take it full screen on Alt+Enter.
-    pDXGIFactory->MakeWindowAssociation(m_pHWND, DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER);
+    m_pFactory->MakeWindowAssociation(m_pHWND, DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER);
     return true;
 }
 
@@ -143,10 +142,13 @@ void CD3D11RenderBase::ReleaseBackBuffer()
 
 void CD3D11RenderBase::ReleaseSwapChain()
 {
+    if (m_pSwapChain)
+        DrawElsewhere(m_D3D11RenderEnv);
     ReleaseBackBuffer();
     m_pSwapChain4.Reset();
     m_pSwapChain3.Reset();
     m_pSwapChain.Reset();
+    m_pFactory.Reset();
     // Direct3D destroys lazily, and a window cannot get a new swap chain while its old one lives.
     Context()->Flush();
 }

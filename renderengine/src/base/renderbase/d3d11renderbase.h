@@ -73,6 +73,7 @@ private:
     BlendState m_nBlendStateRequest = BLEND_STATE_ALPHA;
     D3D11RenderEnv m_D3D11RenderEnv;
     ComPtr<ID3D11Texture2D> m_pBackBuffer;
+    ComPtr<IDXGIFactory2> m_pFactory; // outlives the swap chain, whose release in Wine 8 still uses its outputs
     ComPtr<IDXGISwapChain1> m_pSwapChain;
     ComPtr<ID3D11RenderTargetView> m_pRenderTargetView;
     ComPtr<ID3D11SamplerState> m_pSamplerState;
