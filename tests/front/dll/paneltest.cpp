@@ -160,6 +160,9 @@ protected:
         clock.Show(KORVEL_CURVE_AUXILIARY_TIME);
     }
 
+    // Wine can die of an X error when a window is destroyed just as Direct3D turns to it from another.
+    ~StalledPanel() override { clock.Close(); }
+
     void LetFramesPass(int count)
     {
         for (int i = 0; i < count; ++i) {
@@ -214,7 +217,12 @@ TEST_F(StalledPanel, ComesBackAfterItsWindowHadNoAreaAndOutlivesIt)
     LetFramesPass(3);
     window.Resize(640, 360);
     EXPECT_TRUE(window.Shows(CurveThrough(50, kMiddleY)));
+
+    // No frame may be under way meanwhile; see ~StalledPanel.
+    port.Show(KORVEL_CURVE_RENDER_TIME);
+    LetFramesPass(3);
     window.Destroy();
+    port.Show(KORVEL_CURVE_RENDER_INTERVAL);
     LetFramesPass(3);
     port.Close();
 }
