@@ -1,5 +1,8 @@
 #include "basicimagedrawer.h"
 
+#include "base/drawer/d3d9drawer.h"
+#include "base/drawer/ddrawer.h"
+#include "base/drawer/gdidrawer.h"
 #include "base/drawer/renderpipelinedrawer.h"
 #include "renderlog.h"
 #include "rendertypes.h"
@@ -47,6 +50,12 @@ int CBasicImageDrawer::ResetDrawerObj(const ColorFormat& colorInfo, int bits)
     return TryCreate("Create Drawer Failed,Msg:%s\n", "Create Drawer Failed, Maybe No Enough Mem!\n", [&] {
         if (eRenderType == RENDER_TYPE_D3D11 || IsOpenGLFamily(eRenderType))
             m_pDrawer = std::make_shared<CRenderPipelineDrawer>(m_pRenderBase, eRenderType);
+        else if (eRenderType == RENDER_TYPE_D3D9)
+            m_pDrawer = std::make_shared<CD3D9Drawer>(m_pRenderBase);
+        else if (eRenderType == RENDER_TYPE_DDRAW)
+            m_pDrawer = std::make_shared<CDDrawer>(m_pRenderBase);
+        else if (eRenderType == RENDER_TYPE_GDI)
+            m_pDrawer = std::make_shared<CGDIDrawer>(m_pRenderBase);
         else
             return RENDER_ERR_UNSUPPORTED;
         return RENDER_OK;

@@ -1,6 +1,9 @@
 #include "renderfactory.h"
 
 #include "base/renderbase/d3d11renderbase.h"
+#include "base/renderbase/d3d9renderbase.h"
+#include "base/renderbase/ddrawrenderbase.h"
+#include "base/renderbase/gdirenderbase.h"
 #include "base/renderbase/openglrenderbase.h"
 #include "rendercaps.h"
 #include "renderlog.h"
@@ -46,6 +49,15 @@ int CRenderFactory::InitRenderBaseObj(RenderType renderType, HWND window)
         switch (renderType) {
         case RENDER_TYPE_D3D11:
             m_pRenderBase = std::make_shared<CD3D11RenderBase>(nullptr, nullptr, window);
+            return RENDER_OK;
+        case RENDER_TYPE_D3D9:
+            m_pRenderBase = std::make_shared<CD3D9RenderBase>(nullptr, window);
+            return RENDER_OK;
+        case RENDER_TYPE_DDRAW:
+            m_pRenderBase = std::make_shared<CDDrawRenderBase>(window);
+            return RENDER_OK;
+        case RENDER_TYPE_GDI:
+            m_pRenderBase = std::make_shared<CGDIRenderBase>(window);
             return RENDER_OK;
         case RENDER_TYPE_OPENGL:
             m_pRenderBase = std::make_shared<COpenGLRenderBase>(window);

@@ -1,6 +1,7 @@
 // The interfaces of the drawers and of the GPU resources that they draw from and into.
 #pragma once
 
+#include <platform/mutex.h>
 #include "base/renderbase/renderbaseinterface.h"
 #include "shaders/shaderinterface.h"
 
@@ -58,18 +59,21 @@ public:
 
     virtual ~IDrawer() = default;
 
-    // Runs after each picture on GDI, DirectDraw and Direct3D 9. Set it on the drawing thread.
-    void SetDrawCallback(DrawCallback pCallback, void* pUserData1, void* pUserData2)
-    {
-        m_pDrawCallback = pCallback;
-        m_pUserData1 = pUserData1;
-        m_pUserData2 = pUserData2;
-    }
+    // Runs after each picture on GDI, DirectDraw and Direct3D 9. Setting it waits for a callback that is running, so
+    // the callback itself must not.
+    void SetDrawCallback(DrawCallback pCallback, void* pUserData1, void* pUserData2);
 
 protected:
     explicit IDrawer(std::weak_ptr<IRenderBase> pRenderBase) : m_pRenderBase(std::move(pRenderBase)) {}
 
+    bool HasDrawCallback();
+    // Does nothing without one.
+    void RunDrawCallback(HWND window, HDC dc);
+
     std::weak_ptr<IRenderBase> m_pRenderBase;
+
+private:
+    platform::Mutex m_CallbackMutex;
     DrawCallback m_pDrawCallback = nullptr;
     void* m_pUserData1 = nullptr;
     void* m_pUserData2 = nullptr;
@@ -94,6 +98,11 @@ protected:
     std::weak_ptr<IRenderBase> m_pRenderBase;
     std::shared_ptr<IShader> m_pShader;
 };
+
+// For the GDI and DirectDraw drawers. The first throws when the back end is gone; the second refuses a kind of picture
+// that they cannot read.
+HWND RequireWindow(const std::weak_ptr<IRenderBase>& pRenderBase);
+int CheckEightBitYuv(const RenderImage& stImage);
 
 // How many mip levels, 1 to 5, a picture gets when it is drawn smaller than its size with anti-aliasing on.
 uint32_t GetTextureLevel(const std::shared_ptr<IRenderBase>& pRenderBase, bool bAntiAlias, ImageBitDepth BitDepth,

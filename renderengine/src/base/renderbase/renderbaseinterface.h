@@ -75,7 +75,7 @@ public:
     virtual uint32_t GetDisplayLuminancePeek() { return 0; }
 
     // Ends a frame without showing it: the next draw clears the target, and the swap chain may be resized again.
-    void DiscardFrame() { m_nDrawCount = 0; }
+    virtual void DiscardFrame() { m_nDrawCount = 0; }
 
     HWND GetWindowHandle() const { return m_pHWND; }
     void GetWindowClientSize(HWND window, int32_t* pWidth, int32_t* pHeight) const;
@@ -131,5 +131,10 @@ protected:
 
 // Larger than half the desktop both ways: too large for anti-aliasing or software scaling to be worth their cost.
 bool IsLargeWindow(int32_t width, int32_t height);
+
+inline HMONITOR NearestMonitor(HWND window)
+{
+    return MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+}
 
 } // namespace render
