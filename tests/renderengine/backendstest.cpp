@@ -1,7 +1,10 @@
 // What the back ends have in common, read back from the screen on each of them.
 #include <thread>
+#include "base/drawer/ddrawer.h"
 #include "elementdrawer/imp/elementdrawregularimp.h"
 #include "renderengine/canvas.h"
+#include "renderengine/drivers.h"
+#include "front/host/usage.h"
 
 using namespace render;
 using namespace test;
@@ -9,13 +12,17 @@ using namespace test;
 namespace {
 
 // Each test's back end is the parameter. The suites hold those that draw video, those that also draw shapes and text,
-// and those that do so with triangles.
+// those that do so with triangles, and those that copy video into a surface or bitmap and blit it.
 struct BackEnd : testing::TestWithParam<RenderType> {
+    std::unique_ptr<DirectDraw> directDraw = GetParam() == RENDER_TYPE_DDRAW ? std::make_unique<DirectDraw>() : nullptr;
     Canvas canvas{GetParam()};
+    const int tolerance =
+        GetParam() == RENDER_TYPE_D3D9 || GetParam() == RENDER_TYPE_DDRAW ? kDriverYuvTolerance : kYuvTolerance;
 };
 using Video = BackEnd;
 using Shapes = BackEnd;
 using Triangles = BackEnd;
+using Blits = BackEnd;
 
 std::string NameOf(const testing::TestParamInfo<RenderType>& info)
 {
@@ -23,9 +30,15 @@ std::string NameOf(const testing::TestParamInfo<RenderType>& info)
     return kNames[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(, Video, testing::Values(RENDER_TYPE_D3D11, RENDER_TYPE_OPENGL), NameOf);
-INSTANTIATE_TEST_SUITE_P(, Shapes, testing::Values(RENDER_TYPE_D3D11, RENDER_TYPE_OPENGL), NameOf);
+INSTANTIATE_TEST_SUITE_P(, Video,
+                         testing::Values(RENDER_TYPE_D3D11, RENDER_TYPE_D3D9, RENDER_TYPE_DDRAW, RENDER_TYPE_GDI,
+                                         RENDER_TYPE_OPENGL),
+                         NameOf);
+INSTANTIATE_TEST_SUITE_P(, Shapes,
+                         testing::Values(RENDER_TYPE_D3D11, RENDER_TYPE_D3D9, RENDER_TYPE_GDI, RENDER_TYPE_OPENGL),
+                         NameOf);
 INSTANTIATE_TEST_SUITE_P(, Triangles, testing::Values(RENDER_TYPE_D3D11, RENDER_TYPE_OPENGL), NameOf);
+INSTANTIATE_TEST_SUITE_P(, Blits, testing::Values(RENDER_TYPE_D3D9, RENDER_TYPE_DDRAW, RENDER_TYPE_GDI), NameOf);
 
 // Whether everything of a colour lies inside `outer` and reaches at least to `inner` on each side.
 std::function<bool(const Picture&)> InkBetween(Rgb color, RECT inner, RECT outer)
@@ -40,12 +53,12 @@ std::function<bool(const Picture&)> InkBetween(Rgb color, RECT inner, RECT outer
 
 TEST_P(Video, PictureFillsTheWindowAtAnySize)
 {
-    for (const SIZE size : {SIZE{200, 100}, SIZE{720, 576}, SIZE{84, 52}}) {
+    for (const SIZE size : {SIZE{200, 100}, SIZE{720, 576}, SIZE{88, 92}}) {
         const YuvPicture white(size.cx, size.cy, [](uint32_t, uint32_t) { return kYuvWhite; });
         canvas.ShowPicture(white.image);
-        ASSERT_TRUE(canvas.window.Shows({{8, 8, kWhite, 6}}));
+        ASSERT_TRUE(canvas.window.Shows({{8, 8, kWhite, tolerance}}));
         canvas.ShowPicture(ColorBars(size.cx, size.cy).image);
-        EXPECT_TRUE(canvas.window.Shows(ColorBarsIn({0, 0, 200, 100}))) << size.cx;
+        EXPECT_TRUE(canvas.window.Shows(ColorBarsIn({0, 0, 200, 100}, tolerance))) << size.cx;
     }
 }
 
@@ -56,7 +69,7 @@ TEST_P(Video, PictureFollowsAResize)
     canvas.window.Resize(320, 240);
     EXPECT_TRUE(canvas.window.Shows([&](const Picture& picture) {
         canvas.ShowPicture(bars.image);
-        return std::ranges::all_of(ColorBarsIn({0, 0, 320, 240}), [&](const ExpectedPixel& pixel) {
+        return std::ranges::all_of(ColorBarsIn({0, 0, 320, 240}, tolerance), [&](const ExpectedPixel& pixel) {
             return IsNear(picture.At(pixel.x, pixel.y), pixel.color, pixel.tolerance);
         });
     }));
@@ -72,6 +85,157 @@ TEST_P(Video, ScreenShotCatchesThePicture)
     EXPECT_EQ(SampleAt(*shot, 0, 0), kYuvRed);
     EXPECT_EQ(SampleAt(*shot, 63, 0), kYuvGreen);
     EXPECT_EQ(SampleAt(*shot, 0, 47), kYuvBlue);
+}
+
+// Runs a round until the caches of the engine and the system are warm, and then many times more, which must cost
+// nothing.
+void ExpectFlatUsage(int warmUps, int rounds, const std::function<void()>& round, int64_t systemLeak = 0)
+{
+    constexpr int64_t kHeapNoise = 16 << 10, kAddressSpaceNoise = 8 << 20;
+    for (int i = 0; i < warmUps; ++i)
+        round();
+    const int handles = KernelHandleCount(), gdiObjects = GdiObjectCount();
+    const int64_t heap = HeapBytes(), addressSpace = AddressSpaceBytes();
+    ASSERT_GT(gdiObjects, 0); // the stock objects, or else nothing is being counted
+
+    for (int i = 0; i < rounds; ++i)
+        round();
+    EXPECT_LE(KernelHandleCount(), handles);
+    EXPECT_LE(GdiObjectCount(), gdiObjects);
+    EXPECT_LE(HeapBytes() - heap, kHeapNoise + rounds * systemLeak);
+    EXPECT_LE(AddressSpaceBytes() - addressSpace, kAddressSpaceNoise);
+}
+
+void DrawOneOfEverything(void* handle, const RenderImage& picture)
+{
+    const RenderColor fill = ToColor(kBlue);
+    const ElementInfo style{2, ToColor(kRed), LINE_TYPE_SOLID, nullptr, &fill};
+    const FontInfo font{0, 12, fill, 0, 12, FW_BOLD};
+    const RenderPoint2D_ line[] = {{0, 0}, {20, 20}};
+    const RenderRect ellipse{2, 2, 20, 20};
+    ASSERT_OK(RENDER_SetElementInfo(handle, &style));
+    ASSERT_OK(RENDER_SetFontInfo(handle, &font));
+    ASSERT_OK(static_cast<CRenderFactory*>(handle)->m_pBasicImageDrawer->GetDrawer()->DrawImage(picture));
+    ASSERT_OK(RENDER_DrawLines(handle, line, std::size(line)));
+    ASSERT_OK(RENDER_DrawEllipse(handle, &ellipse));
+    ASSERT_OK(RENDER_DrawCharacters(handle, "H", line, 0));
+    ASSERT_OK(RENDER_Present(handle));
+}
+
+TEST_P(Video, NothingGrowsOverAThousandFramesOrOverManyHandles)
+{
+    const YuvPicture bars = ColorBars(32, 32);
+    const Window window(32, 32, 300, 0);
+    const InitConfig config{GetParam(), window.Handle(), DEVICE_TYPE_CPU};
+    const auto playFrames = [&](const std::function<void(void*)>& play) {
+        void* handle = RENDER_Create(&config);
+        ASSERT_EQ(RENDER_GetRenderType(handle), GetParam());
+        play(handle);
+        ASSERT_OK(RENDER_Destroy(handle));
+    };
+    const auto oneFrame = [&](void* handle) { DrawOneOfEverything(handle, bars.image); };
+
+    playFrames([&](void* handle) { ExpectFlatUsage(50, 1000, [&] { oneFrame(handle); }); });
+    constexpr int64_t kLeakOfWinesShaderCompiler = 16 << 10;
+    ExpectFlatUsage(
+        3, 10, [&] { playFrames(oneFrame); }, GetParam() == RENDER_TYPE_D3D11 ? kLeakOfWinesShaderCompiler : 0);
+}
+
+TEST_P(Blits, CropFillsTheWindow)
+{
+    // The bars lie off centre, in a black picture.
+    const YuvPicture bars = ColorBars(200, 100);
+    const YuvPicture picture(480, 240, [&](uint32_t x, uint32_t y) {
+        return x - 240 < 200 && y - 40 < 100 ? SampleAt(bars.image, x - 240, y - 40) : Yuv{16, 128, 128};
+    });
+    for (const RenderRect crop : {RenderRect{240, 40, 440, 140}, RenderRect{241, 41, 440, 140}}) {
+        ASSERT_OK(canvas.VideoDrawer().SetDrawRects(nullptr, nullptr));
+        canvas.ShowPicture(picture.image);
+        ASSERT_TRUE(canvas.window.Shows({{20, 80, kBlack, tolerance}, {120, 25, kRed, tolerance}}));
+        ASSERT_OK(canvas.VideoDrawer().SetDrawRects(&crop, nullptr));
+        canvas.ShowPicture(picture.image);
+        EXPECT_TRUE(canvas.window.Shows(ColorBarsIn({0, 0, 200, 100}, tolerance))) << crop.left;
+    }
+}
+
+TEST_P(Blits, PicturesThatCannotBeReadAreRefusedAndTheNextIsDrawn)
+{
+    const YuvPicture bars = ColorBars(64, 48);
+    const bool isD3D9 = GetParam() == RENDER_TYPE_D3D9;
+    RenderImage twoPlanes = bars.image, shortRows = bars.image, bgra = bars.image;
+    twoPlanes.eImageFormat = IMAGE_FORMAT_NV12;
+    twoPlanes.pData[2] = nullptr;
+    shortRows.uWidthStride[1] = 8;
+    bgra.eImageFormat = IMAGE_FORMAT_BGRA;
+
+    const int gdiObjects = GdiObjectCount();
+    for (const RenderImage& broken : {twoPlanes, shortRows})
+        EXPECT_EQ(canvas.VideoDrawer().DrawImage(broken), isD3D9 ? RENDER_ERR_COPY_TO_SURFACE : RENDER_ERR_DRAW);
+    EXPECT_EQ(canvas.VideoDrawer().DrawImage(bgra), isD3D9 ? RENDER_ERR_COPY_TO_SURFACE : RENDER_ERR_UNSUPPORTED);
+    EXPECT_LE(GdiObjectCount(), gdiObjects);
+
+    // Of the same size and format as the last, so that a surface left locked would be met again.
+    EXPECT_NE(canvas.VideoDrawer().DrawImage(shortRows), RENDER_OK);
+    canvas.ShowPicture(bars.image);
+    EXPECT_TRUE(canvas.window.Shows(ColorBarsIn({0, 0, 200, 100}, tolerance)));
+}
+
+// Makes the scale handle shrink a large picture, which on GDI it always does.
+void ScaleInSoftware(const Canvas& canvas)
+{
+    if (auto* drawer = dynamic_cast<CDDrawer*>(&canvas.VideoDrawer()))
+        drawer->SetDownScale(true);
+    else if (dynamic_cast<CD3D9RenderBase*>(&canvas.Base()))
+        EnableD3D9AntiAlias(canvas.Base());
+}
+
+TEST_P(Blits, SoftwareScalingShowsItsResultOrFails)
+{
+    const YuvPicture bars = ColorBars(1280, 1080);
+    ScaleInSoftware(canvas);
+    auto& process = CScaleSymbol::GetInstance().m_pfnProcess;
+    process = [](SCALE_HANDLE*, const SCALE_PICTURE*, SCALE_PICTURE*) -> int32_t { return SCALE_ERR_BAD_CALL; };
+    EXPECT_EQ(canvas.VideoDrawer().DrawImage(bars.image),
+              GetParam() == RENDER_TYPE_D3D9 ? RENDER_ERR_UPLOAD : RENDER_ERR_DRAW);
+
+    process = SCALE_Process;
+    canvas.ShowPicture(bars.image);
+    EXPECT_TRUE(canvas.window.Shows(ColorBarsIn({0, 0, 200, 100}, tolerance)));
+
+    const RenderRect blueAndWhite{320, 600, 960, 1080};
+    ASSERT_OK(canvas.VideoDrawer().SetDrawRects(&blueAndWhite, nullptr));
+    canvas.ShowPicture(bars.image);
+    EXPECT_TRUE(
+        canvas.window.Shows({{8, 8, kBlue, tolerance}, {92, 92, kBlue, tolerance}, {108, 8, kWhite, tolerance}}));
+}
+
+TEST_P(Blits, CallbackDrawsOverThePicture)
+{
+    struct Calls {
+        HWND window = nullptr;
+        int count = 0;
+    } calls;
+    RECT patch{20, 10, 60, 30};
+    canvas.VideoDrawer().SetDrawCallback(
+        [](HWND window, HDC dc, void* pCalls, void* pPatch) {
+            *static_cast<Calls*>(pCalls) = {window, static_cast<Calls*>(pCalls)->count + 1};
+            FillRect(dc, static_cast<RECT*>(pPatch), static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        },
+        &calls, &patch);
+
+    const YuvPicture bars = ColorBars(64, 48);
+    for (const int width : {200, 280}) {
+        calls = {};
+        canvas.window.Resize(width, 100);
+        canvas.ShowPicture(bars.image);
+        EXPECT_EQ(calls.count, GetParam() == RENDER_TYPE_D3D9 ? 0 : 1); // not on a new swap chain
+        EXPECT_TRUE(canvas.window.Shows([&](const Picture& picture) {
+            canvas.ShowPicture(bars.image);
+            return picture.Count(kWhite, {0, 0, 80, 40}) == 40 * 20 &&
+                   IsNear(picture.At(width - 8, 8), kGreen, tolerance);
+        }));
+        EXPECT_EQ(calls.window, canvas.window.Handle());
+    }
 }
 
 TEST_P(Shapes, LinesHaveTheirPlaceWidthAndColour)

@@ -174,19 +174,19 @@ YuvPicture ColorBars(uint32_t width, uint32_t height)
     });
 }
 
-std::vector<ExpectedPixel> ColorBarsIn(const RenderRect& area)
+std::vector<ExpectedPixel> ColorBarsIn(const RenderRect& area, int tolerance)
 {
     // Close to the edges and close to the middle, so that a picture in the wrong place or of the wrong size fails.
-    constexpr int kMargin = 8, kTolerance = 6;
+    constexpr int kMargin = 8;
     const int middleX = (area.left + area.right) / 2, middleY = (area.top + area.bottom) / 2;
     std::vector<ExpectedPixel> pixels;
     for (const RenderRect& r :
          {RenderRect{area.left + kMargin, area.top + kMargin, area.right - kMargin, area.bottom - kMargin},
           RenderRect{middleX - kMargin, middleY - kMargin, middleX + kMargin, middleY + kMargin}})
-        pixels.insert(pixels.end(), {{r.left, r.top, kRed, kTolerance},
-                                     {r.right, r.top, kGreen, kTolerance},
-                                     {r.left, r.bottom, kBlue, kTolerance},
-                                     {r.right, r.bottom, kWhite, kTolerance}});
+        pixels.insert(pixels.end(), {{r.left, r.top, kRed, tolerance},
+                                     {r.right, r.top, kGreen, tolerance},
+                                     {r.left, r.bottom, kBlue, tolerance},
+                                     {r.right, r.bottom, kWhite, tolerance}});
     return pixels;
 }
 

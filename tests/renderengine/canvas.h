@@ -78,6 +78,8 @@ inline constexpr Yuv kYuvRed{81, 90, 240}, kYuvGreen{145, 54, 34}, kYuvBlue{41, 
 
 // Red and green above, blue and white below: a flip, a mirror and crossed chroma all show.
 YuvPicture ColorBars(uint32_t width, uint32_t height);
-std::vector<ExpectedPixel> ColorBarsIn(const RenderRect& area);
+// Where the driver converts YUV, as on DirectDraw and Direct3D 9, Wine leaves the range limited: its white is 235.
+inline constexpr int kYuvTolerance = 6, kDriverYuvTolerance = 26;
+std::vector<ExpectedPixel> ColorBarsIn(const RenderRect& area, int tolerance = kYuvTolerance);
 
 } // namespace test

@@ -48,6 +48,15 @@ int KernelHandleCount()
     return count;
 }
 
+// Wine's GetGuiResources always says 0 too. The low word of a handle is its index, and is accepted by itself.
+int GdiObjectCount()
+{
+    int count = 0;
+    for (uintptr_t index = 1; index <= UINT16_MAX; ++index)
+        count += GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0;
+    return count;
+}
+
 int FreeTlsSlotCount()
 {
     std::vector<DWORD> slots;

@@ -7,6 +7,8 @@ namespace test {
 
 int ThreadCount();
 int KernelHandleCount();
+// Device contexts, pens, brushes, fonts, bitmaps and regions.
+int GdiObjectCount();
 int FreeTlsSlotCount();
 // Allocated blocks, over all heaps.
 int64_t HeapBytes();
