@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <pthread.h>
 #include <windows.h>
 
@@ -107,5 +108,13 @@ int pthread_cond_wait(pthread_cond_t*, pthread_mutex_t* mutex)
 
 int pthread_cond_broadcast(pthread_cond_t*)
 {
+    return 0;
+}
+
+// libavutil refers to this one, from a function that scaling never calls.
+int nanosleep(const timespec* duration, timespec*)
+{
+    using namespace std::chrono;
+    Sleep(static_cast<DWORD>(ceil<milliseconds>(seconds(duration->tv_sec) + nanoseconds(duration->tv_nsec)).count()));
     return 0;
 }
