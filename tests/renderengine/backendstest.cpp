@@ -4,7 +4,7 @@
 #include "elementdrawer/imp/elementdrawregularimp.h"
 #include "renderengine/canvas.h"
 #include "renderengine/drivers.h"
-#include "front/host/usage.h"
+#include "support/usage.h"
 
 using namespace render;
 using namespace test;

@@ -2,7 +2,7 @@
 #include "front/host/files.h"
 #include "front/host/library.h"
 #include "front/host/panel.h"
-#include "front/host/usage.h"
+#include "support/usage.h"
 
 namespace test {
 namespace {

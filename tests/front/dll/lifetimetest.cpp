@@ -1,7 +1,7 @@
 #include "front/host/files.h"
 #include "front/host/panel.h"
 #include "front/host/port.h"
-#include "front/host/usage.h"
+#include "support/usage.h"
 
 namespace test {
 namespace {

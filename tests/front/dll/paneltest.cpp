@@ -1,6 +1,6 @@
 #include "front/host/panel.h"
 #include "front/host/port.h"
-#include "front/host/usage.h"
+#include "support/usage.h"
 
 namespace test {
 namespace {

@@ -1,4 +1,4 @@
-#include "front/host/usage.h"
+#include "support/usage.h"
 
 #include <algorithm>
 #include <malloc.h>
