@@ -3,6 +3,7 @@
 //     exithost closed       the port has been closed
 //     exithost open         the panel is drawing as fast as it can
 //     exithost closedlate   the same, and another DLL closes the port while the process exits
+#include <cstdio>
 #include <string_view>
 #include "front/host/panel.h"
 #include "front/host/port.h"
@@ -10,6 +11,8 @@
 int main(int argc, char** argv)
 {
     const std::string_view mode = argc == 2 ? argv[1] : "";
+    if (!LoadLibraryA("exitwitness.dll"))
+        return EXIT_FAILURE;
     const test::Window window(640, 360);
     const test::Library korvel;
     test::Port port(korvel, 0, window.Handle());
@@ -23,6 +26,8 @@ int main(int argc, char** argv)
         port.Close();
     if (mode == "closedlate" && !LoadLibraryA("exitcloser.dll"))
         return EXIT_FAILURE;
+    std::puts("exiting");
+    std::fflush(stdout);
     // Unlike returning, this leaves the library and the window as they are.
     std::exit(EXIT_SUCCESS);
 }
