@@ -53,7 +53,29 @@ CD3D9RenderBase::CD3D9RenderBase(const D3D9RenderEnv* pEnv, HWND window) : IRend
         throw "Create CD3D9RenderBase Failed,InitEnv error!";
     if (HasArea() && InitSwapchain() != RENDER_OK)
         throw "Create CD3D9RenderBase Failed, InitSwapchain error!";
+    AwaitFirstPresent();
     m_fnDrawImageSnapshot = [this](const RenderImage_& picture) { return DrawImageSnapshotByGPU(picture); };
+}
+
+// A driver may finish starting up during its first frame, on its own thread and with the loader lock. Were the library
+// unloaded just then, the drawing thread would wait for that one for ever. So the first frame, a black one, is
+// drawn on the thread that makes the first handle.
+void CD3D9RenderBase::AwaitFirstPresent()
+{
+    constexpr ULONGLONG kPatienceMs = 10000;
+    static std::atomic<bool> awaited = false;
+    if (!m_pSwapChain || awaited.exchange(true))
+        return;
+
+    GetRenderDC();
+    Present();
+
+    ComPtr<IDirect3DQuery9> pDone;
+    if (FAILED(Device()->CreateQuery(D3DQUERYTYPE_EVENT, &pDone)) || FAILED(pDone->Issue(D3DISSUE_END)))
+        return;
+    const ULONGLONG deadline = GetTickCount64() + kPatienceMs;
+    while (pDone->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE && GetTickCount64() < deadline)
+        Sleep(1);
 }
 
 int CD3D9RenderBase::InitEnv(const D3D9RenderEnv* pEnv)

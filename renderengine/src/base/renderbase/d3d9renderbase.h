@@ -43,6 +43,7 @@ private:
     int InitEnv(const D3D9RenderEnv* pEnv);
     int InitSwapchain();
     void ReleaseSwapchain();
+    void AwaitFirstPresent();
     ComPtr<IDirect3DSurface9> BackBuffer() const;
 
     std::shared_ptr<D3D9WindInfo> m_pD3D9WindInfo;
