@@ -126,9 +126,10 @@ TEST_F(DDraw, AnObjectServesOneDrawerAtATimeAndIsThenReused)
 {
     using Cooperate = VtablePatch<&IDirectDraw7::SetCooperativeLevel>;
     std::vector<IDirectDraw7*> taken;
-    const Cooperate patch(directDraw.Object(), [&](IDirectDraw7* self, auto... rest) {
-        taken.push_back(self);
-        return Cooperate::original(self, rest...);
+    const Cooperate patch(directDraw.Object(), [&](IDirectDraw7* self, HWND window, DWORD flags) {
+        if (window)
+            taken.push_back(self);
+        return Cooperate::original(self, window, flags);
     });
     std::optional<Canvas> first(std::in_place, RENDER_TYPE_DDRAW, 50, 50, 300, 0);
     const Canvas second(RENDER_TYPE_DDRAW, 50, 50, 400, 0);

@@ -36,6 +36,9 @@ ComPtr<IDirectDraw7> CDDrawObjSingleton::Create(GUID* pGuid, HMONITOR hMonitor)
 
 void CDDrawObjSingleton::GiveBack(IDirectDraw7* lpDD)
 {
+    // It lets go of the host's window while that still exists. Wine 8 can crash when it has to do so afterwards.
+    lpDD->SetCooperativeLevel(nullptr, DDSCL_NORMAL | DDSCL_MULTITHREADED);
+
     const std::lock_guard lock(m_DDrawObjMutex);
     for (DDrawObjInfo& entry : std::span(m_DDrawObjs).first(m_uDDrawObjNum)) {
         if (entry.lpDD.Get() == lpDD)
