@@ -150,10 +150,11 @@ TEST(Scale, ResizesBetweenConversionsToAndFromYuv420p)
 TEST(Scale, LumaOnlyLeavesChromaAloneAndClearsItFromTheRecord)
 {
     for (const Conversion& c : {Conversion{YUV420P, YUV420P}, {YUV420P, NV12}, {NV12, YUV420P}, {NV12, NV12}}) {
-        for (const int size : {16, 40}) {
+        for (const auto& [size, filter] :
+             {std::pair{16, SCALE_BILINEAR}, {40, SCALE_BILINEAR}, {40, SCALE_FAST_BILINEAR}}) {
             Picture planar(YUV420P, 16, 16);
             Picture resized(YUV420P, size, size);
-            ResizeByLibrary(planar, resized, SCALE_BILINEAR);
+            ResizeByLibrary(planar, resized, filter);
 
             Picture src(c.src, 16, 16, {2});
             Picture dst(c.dst, size, size, {4}, Unit::Pixel, 2);
@@ -164,8 +165,8 @@ TEST(Scale, LumaOnlyLeavesChromaAloneAndClearsItFromTheRecord)
 
             const SCALE_PICTURE from{{src.ForScaler().data[0]}, {src.Pitch(0)}};
             SCALE_PICTURE to = dst.ForScaler();
-            EXPECT_EQ(SCALE_Process(Create(src, dst, SCALE_BILINEAR, true).get(), &from, &to), SCALE_OK);
-            EXPECT_TRUE(SameBytes(dst, expected)) << Name(src) << " to " << Name(dst);
+            EXPECT_EQ(SCALE_Process(Create(src, dst, filter, true).get(), &from, &to), SCALE_OK);
+            EXPECT_TRUE(SameBytes(dst, expected)) << Name(src) << " to " << Name(dst) << ", filter " << filter;
             EXPECT_TRUE(!to.data[1] && !to.data[2] && to.stride[1] == 0 && to.stride[2] == 0);
         }
     }
