@@ -74,7 +74,12 @@ struct CNxThread::Record {
 };
 
 CNxThread::CNxThread() = default;
-CNxThread::~CNxThread() = default;
+
+// The thread writes to the record until it has returned, so the record must not go first.
+CNxThread::~CNxThread()
+{
+    Stop(INFINITE);
+}
 
 bool CNxThread::Start(LPTHREAD_START_ROUTINE procedure, void* argument)
 {

@@ -7,10 +7,12 @@
 namespace Korvel {
 
 // A thread that can be waited for even while the library is being unloaded, under the loader lock.
-// One owner thread at a time starts and stops it, and stops it before destroying the holder.
+// One owner thread at a time starts and stops it.
 class CNxThread {
 public:
     CNxThread();
+    // Stops a thread that is still held, waiting for as long as its procedure takes to return; so the owner asks it to
+    // return first, or stops it itself.
     ~CNxThread();
 
     // False when the thread cannot be made, or one is held already. The procedure must not throw.

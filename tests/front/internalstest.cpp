@@ -48,5 +48,31 @@ TEST(Thread, OneThatIsStuckIsTerminatedAndSaidToBe)
     EXPECT_TRUE(thread.Stop(10));
 }
 
+// Its end writes to the holder's record, which must outlive it; one that has yet to begin may also be called off.
+TEST(Thread, OneThatIsStillHeldIsWaitedForWhenTheHolderGoes)
+{
+    struct Progress {
+        std::atomic<bool> entered = false, returning = false;
+    };
+    const auto run = [](void* argument) WINAPI -> DWORD {
+        auto& progress = *static_cast<Progress*>(argument);
+        progress.entered = true;
+        Sleep(100);
+        progress.returning = true;
+        return 0;
+    };
+    for (const bool started : {true, false}) {
+        Progress progress;
+        {
+            CNxThread thread;
+            ASSERT_TRUE(thread.Start(run, &progress));
+            if (started) {
+                ASSERT_TRUE(test::WaitUntil([&] { return progress.entered.load(); }));
+            }
+        }
+        EXPECT_EQ(progress.returning.load(), progress.entered.load()) << started;
+    }
+}
+
 } // namespace
 } // namespace Korvel

@@ -66,6 +66,33 @@ TEST_F(Config, TheLargestWindowGetsDiagnosticsWhileItIsLargeEnough)
     EXPECT_TRUE(WaitUntil([&] { return !IsOpen(2); }));
 }
 
+// Any other curve would find no samples to draw. A pass reads the level first and the curve last, so a pass is over
+// once the next one has set its level; and each value stays for two passes, since a file written in between may be
+// read by the end of the one before.
+TEST_F(Config, CurveTypesOtherThanTheThreeCurvesAreIgnored)
+{
+    const Window window(450, 450);
+    korvel->SetDiagHwnd(0, window.Handle());
+    const LogFunction byLevel[] = {korvel->LogFatal, korvel->LogError, korvel->LogWarn,
+                                   korvel->LogInfo,  korvel->LogTrace, korvel->LogDebug};
+    const auto levelIs = [&](int level) {
+        return IsLogged(byLevel[level - 1], "text") && (level == 6 || !IsLogged(byLevel[level], "text"));
+    };
+    bool curveChosen = false;
+    for (const auto& [curve, level] : {std::pair{0, 4}, {0, 5}, {4, 6}, {4, 3}}) {
+        Configure("enablegraphicsanalyze=1\r\ngraphicscurvetype=" + std::to_string(curve) +
+                  "\r\nloglevel=" + std::to_string(level) + "\r\n");
+        ASSERT_TRUE(WaitUntil([&] { return levelIs(level); })) << level;
+        if (!std::exchange(curveChosen, true)) {
+            ASSERT_TRUE(WaitUntil([&] { return IsOpen(0); }));
+            EXPECT_EQ(korvel->OverlayCurve(0, KORVEL_CURVE_FLOW_SENT_INTERVAL), 0);
+        }
+    }
+    for (int frame = 0; frame < 100; ++frame)
+        korvel->SendStatisticMessage(0, KORVEL_STAT_FLOW_SENT_INTERVAL, 40'000, frame, 0, nullptr);
+    EXPECT_TRUE(window.Shows(HasCurve));
+}
+
 TEST_F(Config, UnloadingEndsTheWorkerOfAPortThatTheWatcherOpened)
 {
     const Window window(450, 450);

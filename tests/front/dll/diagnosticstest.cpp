@@ -113,17 +113,23 @@ TEST_F(Diagnostics, AScriptedStreamGivesItsReportUnderANonAsciiPath)
               "Skip Frames 2024-03-07 08:09:10,UTC+8,Seq 30,An error occurred while rendering\n");
 }
 
+// The last frame comes without a time, or with one of year 0: both stand for now.
 TEST_F(Diagnostics, ASlowStreamSkipsNothingAndItsDecoderCanBeBlamed)
 {
-    const auto script = [&](Port& port) {
-        port.Send(KORVEL_STAT_FRAME_DURATION, 100'000);
-        port.Send(KORVEL_STAT_INPUT_FRAME_RATE, 10);
-        port.Send(KORVEL_STAT_DECODE_CAPABILITY, 4);
-        port.Play(20, 499);
-        korvel.SendStatisticMessage(0, KORVEL_STAT_RENDER_INTERVAL, 500'000, 21, 0, nullptr);
-    };
-    EXPECT_THAT(ReportOf(script), EndsWith("\n0                        1\nDetails\nUnSmooth    <entered>,Seq "
-                                           "21,Insufficient decoding capability. You can only decode up to 4 FPS\n"));
+    constexpr SYSTEMTIME kYearZero{0, 3, 4, 7, 8, 9, 10, 45};
+    for (const SYSTEMTIME* time : {static_cast<const SYSTEMTIME*>(nullptr), &kYearZero}) {
+        const auto script = [&](Port& port) {
+            port.Send(KORVEL_STAT_FRAME_DURATION, 100'000);
+            port.Send(KORVEL_STAT_INPUT_FRAME_RATE, 10);
+            port.Send(KORVEL_STAT_DECODE_CAPABILITY, 4);
+            port.Play(20, 499);
+            korvel.SendStatisticMessage(0, KORVEL_STAT_RENDER_INTERVAL, 500'000, 21, 0, time);
+        };
+        EXPECT_THAT(ReportOf(script),
+                    EndsWith("\n0                        1\nDetails\nUnSmooth    <entered>,Seq "
+                             "21,Insufficient decoding capability. You can only decode up to 4 FPS\n"))
+            << (time ? "year 0" : "no time");
+    }
 }
 
 TEST_F(Diagnostics, AFrameRepeatedFiveTimesIsAStall)
@@ -136,6 +142,42 @@ TEST_F(Diagnostics, AFrameRepeatedFiveTimesIsAStall)
         }
     };
     EXPECT_THAT(ReportOf(script), HasSubstr("\n0                        1\n"));
+}
+
+TEST_F(Diagnostics, OpeningAnOpenPortAgainKeepsWhatItHasTaken)
+{
+    Port port(korvel, 0, window.Handle());
+    port.Send(KORVEL_STAT_PLAY_MODE, 1);
+    port.Play(1);
+    for (int i = 0; i < 5; ++i) {
+        port.Drop(-1);
+        port.Play(1);
+    }
+    ASSERT_EQ(korvel.OpenDiag(0), 0);
+    port.ReportTo(folder / "report.txt");
+    port.Show(KORVEL_CURVE_RENDER_INTERVAL);
+    EXPECT_TRUE(window.Shows(HasCurve));
+    port.Close();
+    EXPECT_THAT(folder.Read("report.txt"),
+                AllOf(HasSubstr(" PlayBack\n"), HasSubstr("\n0                        1\n")));
+}
+
+TEST_F(Diagnostics, ANewWindowForAnOpenPortIsUsedFromTheNextOpen)
+{
+    const Window next(640, 360, 700);
+    Port port(korvel, 0, window.Handle());
+    ASSERT_EQ(korvel.SetDiagHwnd(0, next.Handle()), 0);
+    port.Show(KORVEL_CURVE_RENDER_INTERVAL);
+    port.Play(20);
+    ASSERT_TRUE(window.Shows(HasCurve));
+    EXPECT_FALSE(HasCurve(next.Capture()));
+    port.Close();
+
+    ASSERT_EQ(korvel.OpenDiag(0), 0);
+    port.Show(KORVEL_CURVE_RENDER_INTERVAL);
+    port.Play(20);
+    EXPECT_TRUE(next.Shows(HasCurve));
+    port.Close();
 }
 
 TEST_F(Diagnostics, The200NewestSamplesAnd100NewestAnomaliesAreKept)

@@ -1,3 +1,4 @@
+#include <barrier>
 #include <ranges>
 #include <regex>
 #include <thread>
@@ -32,6 +33,26 @@ std::string WithoutHeaders(const std::string& log)
 {
     return std::regex_replace(log, std::regex(R"(\[[^\]]*\] tid:\d+, )"), "");
 }
+
+// Calls a logging export as line 7 of no file.
+int32_t LogWithoutFile(LogFunction function, const char* module, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int32_t result = function(module, nullptr, 7, format, args);
+    va_end(args);
+    return result;
+}
+
+// Makes a folder the current directory while the object lives.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const fs::path& path) { fs::current_path(path); }
+    ~CurrentDirectory() { fs::current_path(m_earlier); }
+
+private:
+    const fs::path m_earlier = fs::current_path();
+};
 
 class Logging : public Test {
 protected:
@@ -87,11 +108,23 @@ TEST_F(Logging, ALineGoesToTheDebuggerAndToAFileInNewDirectories)
     EXPECT_EQ(debugger.text, line);
 }
 
+TEST_F(Logging, ANullFileIsAnEmptyName)
+{
+    const DebuggerOutput debugger;
+    Start();
+    EXPECT_EQ(LogWithoutFile(korvel.LogInfo, "M", "bare %d", 5), 0);
+    EXPECT_THAT(debugger.text,
+                MatchesRegex("\\[" + Today() + R"(T\d\d:\d\d:\d\d:\d\d\d info  M :7\] tid:\d+, bare 5)"));
+    EXPECT_EQ(folder.Read("app.log"), debugger.text);
+}
+
 TEST_F(Logging, ALongLineIsCut)
 {
+    const DebuggerOutput debugger;
     Start();
     Info(std::string(5000, 'x'));
     EXPECT_EQ(folder.Read("app.log").size(), 4093u);
+    EXPECT_EQ(debugger.text, folder.Read("app.log"));
 }
 
 TEST_F(Logging, EachExportHasItsLevel)
@@ -129,6 +162,7 @@ TEST_F(Logging, ALevelForAllReachesOnlyTheModulesThatExist)
 
 TEST_F(Logging, ThePortFilterActsOnOneModule)
 {
+    const DebuggerOutput debugger;
     Start(0, "OSTREL");
     Start(0, "M", "other");
     korvel.SetPrintPort(nullptr, 12);
@@ -139,6 +173,43 @@ TEST_F(Logging, ThePortFilterActsOnOneModule)
     Info("port:3;", "OSTREL");
     EXPECT_EQ(Texts(), "Port:12;port:3;");
     EXPECT_EQ(Texts("other.log"), "none;");
+    EXPECT_EQ(WithoutHeaders(debugger.text), "Port:12;none;port:3;");
+}
+
+// The filter knows the module by the name that the options gave, with or without a path.
+TEST_F(Logging, ThePortFilterStartsOnceTheOptionsNameTheModule)
+{
+    const DebuggerOutput debugger;
+    korvel.SetLogLevel("OSTREL", KORVEL_LEVEL_INFO);
+    korvel.SetPrintPort("OSTREL", 12);
+    Info("port:3;", "OSTREL");
+    EXPECT_EQ(korvel.SetPrintOptions("OSTREL", nullptr, 1), 0);
+    Info("port:4;", "OSTREL");
+    Info("port:12;", "OSTREL");
+    EXPECT_EQ(WithoutHeaders(debugger.text), "port:3;port:12;");
+    EXPECT_THAT(folder.Files(), IsEmpty());
+}
+
+TEST_F(Logging, TwoThreadsThatNameANewModuleAtOnceShareIt)
+{
+    constexpr int kRounds = 100;
+    const auto name = [](int round) { return "R" + std::to_string(round); };
+    std::barrier meeting(2);
+    {
+        const std::jthread other([&] {
+            for (int round = 0; round < kRounds; ++round) {
+                meeting.arrive_and_wait();
+                korvel.SetLogLevel(name(round).c_str(), KORVEL_LEVEL_INFO);
+            }
+        });
+        for (int round = 0; round < kRounds; ++round) {
+            meeting.arrive_and_wait();
+            korvel.SetPrintOptions(name(round).c_str(), (folder / name(round)).string().c_str(), 0);
+        }
+    }
+    for (int round = 0; round < kRounds; ++round)
+        Info("passed", name(round).c_str());
+    EXPECT_THAT(folder.Files(), AllOf(SizeIs(kRounds), Each(Pair(_, EndsWith("passed")))));
 }
 
 TEST_F(Logging, AFileRollsOnTheFirstLineAfterItPassedItsLimit)
@@ -146,20 +217,36 @@ TEST_F(Logging, AFileRollsOnTheFirstLineAfterItPassedItsLimit)
     // A null path changes nothing, so the initial 20 KB stay.
     Start();
     korvel.SetPrintOptions("M", nullptr, 1);
-    Info("");
-    const size_t header = folder.Read("app.log").size();
-    for (size_t room; (room = 20480 - folder.Read("app.log").size()) > 0;)
-        Info(std::string(room > 4000 ? 2000 : room - header, 'x'));
-    Info("last");
-    Info("first");
-    EXPECT_THAT(folder.Files(), ElementsAre(Key("app.log"), Pair(Rolled(0), EndsWith("last"))));
-    EXPECT_EQ(Texts(), "first");
+    Start(100, "N", "big");
+    for (const auto& [module, file, limit] : {std::tuple{"M", "app.log", 20480u}, {"N", "big.log", 102400u}}) {
+        Info("", module);
+        const size_t header = folder.Read(file).size();
+        for (size_t room; (room = limit - folder.Read(file).size()) > 0;)
+            Info(std::string(room > 4000 ? 2000 : room - header, 'x'), module);
+        Info("last", module);
+        Info("first", module);
+        EXPECT_EQ(Texts(file), "first") << limit;
+    }
+    EXPECT_THAT(folder.Files(), ElementsAre(Key("app.log"), Pair(Rolled(0), EndsWith("last")), Key("big.log"),
+                                            Pair("big.log_" + Today() + "_0", EndsWith("last"))));
 
     Start(-1);
     for (int i = 0; i < 30; ++i)
         Info(kilobyte);
-    EXPECT_THAT(folder.Files(), SizeIs(2));
+    EXPECT_THAT(folder.Files(), SizeIs(4));
     EXPECT_THAT(Texts(), StartsWith("firstk"));
+}
+
+TEST_F(Logging, ABaseWithoutADirectoryIsInTheCurrentOne)
+{
+    folder.Write(Rolled(0), "old0");
+    const CurrentDirectory current(folder / "");
+    ASSERT_EQ(korvel.SetPrintOptions("M", "app", 1), 0);
+    korvel.SetLogLevel("M", KORVEL_LEVEL_INFO);
+    Info(kilobyte);
+    Info("next");
+    EXPECT_THAT(folder.Files(), ElementsAre(Pair("app.log", EndsWith("next")), Pair(Rolled(0), "old0"),
+                                            Pair(Rolled(1), EndsWith("k"))));
 }
 
 TEST_F(Logging, TheOldestOfFiveRolledFilesGoesAndAUsersFileStays)
