@@ -59,22 +59,27 @@ protected:
         }));
     }
 
-    // These back ends measure text as 0 wide, so the panel has to space the columns of an error row by itself.
-    void ExpectErrorRowColumnsApart() const
+    // These back ends measure text as 0 wide, so the panel has to space the columns of an error row by itself. At
+    // half size the characters have to shrink too, or the last column runs into the overview.
+    void ExpectErrorRowColumnsApart()
     {
-        // "Unsmooth:", "2024-03-07 08:09:10", "Seq 101," and "Network fluctuation reaches 240 ms". The overview
-        // begins further right, on the same line.
-        constexpr RECT kFirstErrorRowToOverview{0, 800, 1400, 832};
-        std::vector<InkRun> columns;
-        EXPECT_TRUE(window.Shows([&](const Picture& picture) {
-            const int wordSpace = Scaled(picture, {0, 0, 24, 0}).right;
-            columns = InkRuns(picture, kFirstErrorRowToOverview, wordSpace);
-            return columns.size() == 4;
-        })) << "columns:"
-            << columns;
+        // "Unsmooth:", "2024-03-07 08:09:10", "Seq 101," and "Network fluctuation reaches 240 ms", then the overview's
+        // "Start Time" on the same line.
+        constexpr RECT kFirstErrorRow{0, 800, 1920, 832};
+        for (const SIZE size : {SIZE{1280, 720}, SIZE{960, 540}}) {
+            SCOPED_TRACE(testing::Message() << size.cx << " by " << size.cy);
+            window.Resize(size.cx, size.cy);
+            std::vector<InkRun> texts;
+            EXPECT_TRUE(window.Shows([&](const Picture& picture) {
+                const int wordSpace = Scaled(picture, {0, 0, 24, 0}).right;
+                texts = InkRuns(picture, kFirstErrorRow, wordSpace);
+                return picture.width == size.cx && texts.size() == 5;
+            })) << "texts:"
+                << texts;
+        }
     }
 
-    const Window window{1280, 720};
+    Window window{1280, 720};
     const Library korvel;
     Port port{korvel, 0, window.Handle()};
 };
