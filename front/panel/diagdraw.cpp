@@ -12,7 +12,9 @@ constexpr RenderColor kCyan{62, 255, 234, 255};
 constexpr RenderColor kWhite{245, 245, 245, 255};
 
 constexpr uint32_t kBandOutline = 2;
-constexpr int32_t kLabelFontWidth = 10, kTextFontWidth = 8; // and weight
+// At 1920 by 1080. The widths only matter to GDI text.
+constexpr int32_t kLabelFontWidth = 10, kTextFontWidth = 8;
+constexpr int32_t kLabelFontWeight = 10, kTextFontWeight = 8;
 constexpr int32_t kProportionalFace = 0, kFixedFace = 1;
 
 void* CreateRenderHandle(HWND window)
@@ -97,7 +99,7 @@ void CDiagDraw::MeasureColumns()
     Use(Font::Large);
     const auto widthOf = [this](std::string_view sample) {
         const int32_t measured = RENDER_GetCharactersOccupancy(m_hRender.get(), sample.data()).right;
-        return ColumnWidth(measured, static_cast<int32_t>(sample.size()), kTextFontWidth);
+        return ColumnWidth(measured, static_cast<int32_t>(sample.size()), m_layout.FontWidth(kTextFontWidth));
     };
     m_nColumn1 = m_layout.m_nTextLeft + widthOf("Skip Frames:");
     m_nColumn2 = m_nColumn1 + widthOf("2023-11-24 16:38:58");
@@ -107,11 +109,17 @@ void CDiagDraw::MeasureColumns()
 FontInfo CDiagDraw::FontInfoOf(Font font) const
 {
     const int32_t face = RENDER_GetRenderType(m_hRender.get()) == RENDER_TYPE_GDI ? kFixedFace : kProportionalFace;
+    const int32_t textWidth = m_layout.FontWidth(kTextFontWidth);
     if (font == Font::Large)
-        return {face, m_layout.m_nBigFontSize, kWhite, kTextFontWidth, m_layout.m_nBigLineHeight, kTextFontWidth};
+        return {face, m_layout.m_nBigFontSize, kWhite, textWidth, m_layout.m_nBigLineHeight, kTextFontWeight};
     const RenderColor color = font == Font::NewestRow ? kCyan : kAmber;
-    const int32_t width = font == Font::Label ? kLabelFontWidth : kTextFontWidth;
-    return {face, m_layout.m_nSmallFontSize, color, width, m_layout.m_nSmallLineHeight, width};
+    const bool label = font == Font::Label;
+    return {face,
+            m_layout.m_nSmallFontSize,
+            color,
+            label ? m_layout.FontWidth(kLabelFontWidth) : textWidth,
+            m_layout.m_nSmallLineHeight,
+            label ? kLabelFontWeight : kTextFontWeight};
 }
 
 bool CDiagDraw::Use(Font font)

@@ -21,6 +21,11 @@ uint32_t PanelLayout::FontSize(int32_t reference) const
     return std::clamp(ScaleY(reference), 1, kMaxSize);
 }
 
+int32_t PanelLayout::FontWidth(int32_t reference) const
+{
+    return std::max(1, ScaleX(reference));
+}
+
 RenderRect PanelLayout::AnomalyMarker(RenderPoint2D_ centre) const
 {
     const int32_t dx = std::max(1, ScaleX(kMarkerRadius)), dy = std::max(1, ScaleY(kMarkerRadius));

@@ -21,6 +21,8 @@ struct PanelLayout {
 
     uint32_t LineWidth() const;
     uint32_t FontSize(int32_t reference) const;
+    // GDI draws every character this wide whatever the height, so it shrinks and grows with the line height.
+    int32_t FontWidth(int32_t reference) const;
     // The circle around an anomaly of the rendering-interval curve. Never empty.
     RenderRect AnomalyMarker(RenderPoint2D_ centre) const;
     int32_t ErrorRowY(int32_t row) const;

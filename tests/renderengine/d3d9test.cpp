@@ -1,3 +1,4 @@
+#include <atomic>
 #include <thread>
 #include "renderengine/canvas.h"
 #include "renderengine/drivers.h"
@@ -58,6 +59,45 @@ struct D3D9 : testing::Test {
     const YuvPicture bars = ColorBars(70, 48);
     ComPtr<IDirect3DSurface9> decoded;
 };
+
+// Two windows that are the first of the process to ask for the device at once. It runs in a process of its own (see
+// CMakeLists.txt), since any earlier window would have made the device already.
+TEST(D3D9FirstDevice, IsMadeOnceForTwoWindowsThatAskAtOnce)
+{
+    // Making the device takes a while here, so that both windows ask before it is there.
+    using Create = VtablePatch<&IDirect3D9Ex::CreateDeviceEx>;
+    std::atomic<int> made = 0;
+    const Create slowly(CD3DObjSingleton::GetInstance().GetD3D9(), [&](IDirect3D9Ex* self, auto... args) {
+        ++made;
+        Sleep(200);
+        return Create::original(self, args...);
+    });
+
+    const Rgb colors[] = {kRed, kBlue};
+    IDirect3DDevice9Ex* devices[2]{};
+    // Not std::latch: with MinGW's threads its waiter can miss the wake-up and sleep for good.
+    std::atomic<int> waiting = 2;
+    const auto draw = [&](int index) {
+        for (--waiting; waiting > 0;)
+            std::this_thread::yield();
+        try {
+            const Canvas canvas(RENDER_TYPE_D3D9, 200, 100, 300 * index, 0);
+            devices[index] = static_cast<D3D9RenderEnv*>(canvas.Base().GetRenderEnv())->pd3d9Device;
+            canvas.SetPen(colors[index], 40);
+            canvas.Lines({{0, 50}, {200, 50}});
+            canvas.Present();
+            EXPECT_TRUE(canvas.window.Shows({{100, 50, colors[index]}})) << "window " << index;
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "window " << index << ": " << error.what();
+        }
+    };
+    {
+        const std::jthread first(draw, 0), second(draw, 1);
+    }
+    EXPECT_EQ(made, 1);
+    EXPECT_NE(devices[0], nullptr);
+    EXPECT_EQ(devices[0], devices[1]);
+}
 
 TEST_F(D3D9, EachWindowClearsItsOwnBackBuffer)
 {

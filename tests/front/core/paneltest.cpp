@@ -17,6 +17,8 @@ TEST(PanelLayout, ScalesDownByTruncating)
     EXPECT_EQ(half.m_nPanelTop + half.m_nPanelHeight, 527);
     EXPECT_EQ(half.LineWidth(), 1u);
     EXPECT_EQ(kReference.LineWidth(), 3u);
+    EXPECT_EQ(half.FontWidth(8), 4);
+    EXPECT_EQ(kReference.FontWidth(8), 8);
     EXPECT_EQ(kReference.ErrorRowY(9), 805 + 9 * 27);
     EXPECT_EQ(kReference.AnomalyMarker({100, 50}), (RenderRect{94, 44, 106, 56}));
 }
@@ -34,6 +36,7 @@ TEST(PanelLayout, EverySizeGivesWhatTheEngineAccepts)
             EXPECT_TRUE(marker.left < 0 && marker.top < 0 && marker.right > 0 && marker.bottom > 0);
             EXPECT_EQ(layout.KeepInside({-10, INT32_MAX}), (RenderPoint2D_{0, height}));
             EXPECT_LE(layout.ErrorRowY(9), height);
+            EXPECT_GE(layout.FontWidth(8), 1);
 
             const ChartScale scale = ChartScale::Fit(layout, INT32_MAX, INT32_MIN, kPoints).value();
             EXPECT_THAT(scale.Y(INT32_MIN), AllOf(Ge(0), Le(height)));
