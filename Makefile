@@ -5,7 +5,7 @@ BENCH_BUILDS := native
 FUZZ_SECONDS := 300
 CTEST := ctest --output-on-failure --no-tests=error --parallel 4
 
-.PHONY: all setup $(BUILDS) checked demo test $(TESTS) bench fuzz format clean
+.PHONY: all setup $(BUILDS) checked demo test $(TESTS) soak bench fuzz format clean
 .NOTPARALLEL:
 
 all: $(BUILDS)
@@ -27,6 +27,13 @@ test: test-native test-win64 test-win32
 
 $(TESTS): test-%: %
 	$(CTEST) --test-dir build/$*
+
+# The long runs. SEED picks another sequence of hostile calls.
+SEED := 1
+soak: win32 checked
+	scripts/run-windows build/win32/hostilecalls.exe 1000000 $(SEED)
+	scripts/run-windows build/checked/hostilecalls.exe 1000000 $(SEED)
+	scripts/run-windows build/win32/killedlogger.exe 200000
 
 bench:
 	@scripts/setup bench
