@@ -16,16 +16,27 @@ const char* NameOf(LogLevel level)
 
 } // namespace
 
+// Every written line has a header, so it is put together piece by piece: a printf format would cost a good part of
+// the line's own time.
 FileText FormatLogHeader(const LogOrigin& origin)
 {
     const TimeStamp& time = origin.time;
-    const char* fileName = origin.file ? FileNameOf(origin.file).data() : "";
     FileText header;
-    header.Append("[%04d-%02d-%02dT%02d:%02d:%02d:%03d %s %s %s:%d] ", time.year, time.month, time.day, time.hour,
-                  time.minute, time.second, time.milliseconds, NameOf(origin.level), origin.module, fileName,
-                  origin.line);
+    const auto field = [&header](std::string_view before, uint32_t value, size_t width) {
+        header.AppendText(before).AppendDigits(value, width);
+    };
+    field("[", time.year, 4);
+    field("-", time.month, 2);
+    field("-", time.day, 2);
+    field("T", time.hour, 2);
+    field(":", time.minute, 2);
+    field(":", time.second, 2);
+    field(":", time.milliseconds, 3);
+    header.AppendText(" ").AppendText(NameOf(origin.level)).AppendText(" ").AppendText(origin.module).AppendText(" ");
+    header.AppendText(origin.file ? FileNameOf(origin.file) : "").AppendText(":").AppendNumber(origin.line);
+    header.AppendText("] ");
     if (origin.threadId > 0)
-        header.Append("tid:%d, ", origin.threadId);
+        header.AppendText("tid:").AppendNumber(origin.threadId).AppendText(", ");
     return header;
 }
 

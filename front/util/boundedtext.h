@@ -1,8 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
 namespace Korvel {
@@ -28,6 +31,35 @@ public:
         const int wanted = std::vsnprintf(m_text + m_length, sizeof m_text - m_length, format, args);
         m_length += std::min<size_t>(std::max(wanted, 0), MaxLength - m_length);
         m_text[m_length] = '\0';
+    }
+
+    // As much of the text as fits. Without a format to parse, this is many times faster than Append.
+    BoundedText& AppendText(std::string_view text)
+    {
+        const size_t count = std::min(text.size(), MaxLength - m_length);
+        std::copy_n(text.data(), count, m_text + m_length);
+        m_length += count;
+        m_text[m_length] = '\0';
+        return *this;
+    }
+
+    // A number in decimal, as "%d" prints it.
+    BoundedText& AppendNumber(int64_t value)
+    {
+        char digits[24];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+        return AppendText({digits, end});
+    }
+
+    // A number with zeros in front up to a width, as "%0<width>u" prints it: AppendDigits(7, 2) gives "07".
+    BoundedText& AppendDigits(uint32_t value, size_t width)
+    {
+        char digits[16];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+        const std::string_view number(digits, end);
+        constexpr std::string_view kZeros = "0000000000";
+        AppendText(kZeros.substr(0, width > number.size() ? width - number.size() : 0));
+        return AppendText(number);
     }
 
     const char* CStr() const { return m_text; }

@@ -1,0 +1,180 @@
+// Korvel.dll's diagnostics on a wall of 16 panels: a statistic filed while all of them draw, against one filed while
+// only one draws; and closing a port that shows 1 frame a second, against one that shows 25.
+#include "measure.h"
+
+#include "front/host/library.h"
+#include "front/host/panel.h"
+#include "support/screen.h"
+
+#include <x86intrin.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int COLUMNS = 4, ROWS = 4, PORTS = COLUMNS * ROWS;
+constexpr int TILE_WIDTH = 1920 / COLUMNS, TILE_HEIGHT = 1080 / ROWS;
+constexpr int32_t INTERVAL_US = 40000;
+constexpr int32_t ONE_A_SECOND_US = 1000000, TWENTY_FIVE_A_SECOND_US = 40000;
+constexpr double SEND_TARGET = 2.0, CLOSE_TARGET = 2.0;
+constexpr SYSTEMTIME TIME{2024, 3, 4, 7, 8, 9, 10, 45};
+
+void Require(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "could not %s\n", what);
+        std::exit(EXIT_FAILURE);
+    }
+}
+
+void Require(int32_t result, const char* what)
+{
+    Require(result == KORVEL_OK, what);
+}
+
+// Gives the port a curve of 200 rendering intervals, some of them late, so that its panel has markers and rows.
+void Fill(const test::Library& korvel, uint32_t port)
+{
+    for (int frame = 1; frame <= 200; ++frame) {
+        const int32_t interval = frame % 20 == 10 ? 6 * INTERVAL_US : INTERVAL_US + frame % 5 * 1000;
+        Require(korvel.SendStatisticMessage(port, KORVEL_STAT_RENDER_INTERVAL, interval, frame, 0, &TIME), "send");
+    }
+}
+
+// Spins rather than sleeps, so that the sending thread stays on its processor as a busy player's would.
+void SpinUntil(std::chrono::steady_clock::time_point end)
+{
+    while (std::chrono::steady_clock::now() < end)
+        test::PumpMessages();
+}
+
+// The clock steps by 100 ns here, about a third of a call, so single calls are timed by the processor's counter.
+class CycleClock {
+public:
+    CycleClock() : m_startCycles(__rdtsc()), m_start(std::chrono::steady_clock::now()) {}
+    static uint64_t Now() { return __rdtsc(); }
+    // Valid once a good while has passed since construction.
+    double SecondsPerCycle() const
+    {
+        const bench::Seconds elapsed = std::chrono::steady_clock::now() - m_start;
+        return elapsed.count() / static_cast<double>(__rdtsc() - m_startCycles);
+    }
+
+private:
+    const uint64_t m_startCycles;
+    const std::chrono::steady_clock::time_point m_start;
+};
+
+bench::Seconds Percentile(std::vector<bench::Seconds> times, double fraction)
+{
+    const auto at = times.begin() + static_cast<ptrdiff_t>(fraction * static_cast<double>(times.size() - 1));
+    std::ranges::nth_element(times, at);
+    return *at;
+}
+
+// One port's statistic, timed call by call, spaced as a wall of players would send them.
+void TimeSends(const test::Library& korvel, int calls, std::vector<uint64_t>& cycles)
+{
+    constexpr auto SPACING = 40us;
+    for (int call = 0; call < calls; ++call) {
+        const auto next = std::chrono::steady_clock::now() + SPACING;
+        const uint64_t start = CycleClock::Now();
+        korvel.SendStatisticMessage(0, KORVEL_STAT_RENDER_TIME, 5000, call, 0, &TIME);
+        cycles.push_back(CycleClock::Now() - start);
+        SpinUntil(next);
+    }
+}
+
+std::vector<bench::Seconds> InSeconds(const std::vector<uint64_t>& cycles, double secondsPerCycle)
+{
+    std::vector<bench::Seconds> times;
+    for (const uint64_t count : cycles)
+        times.emplace_back(static_cast<double>(count) * secondsPerCycle);
+    return times;
+}
+
+void BenchSending(const test::Library& korvel, const std::vector<std::unique_ptr<test::Window>>& windows)
+{
+    for (uint32_t port = 0; port < PORTS; ++port) {
+        Require(korvel.SetDiagHwnd(port, windows[port]->Handle()), "register a window");
+        Require(korvel.OpenDiag(port), "open a port");
+        Fill(korvel, port);
+    }
+    // A port whose curve has no samples draws nothing; the others keep theirs.
+    const auto drawOn = [&](uint32_t ports) {
+        for (uint32_t port = 0; port < PORTS; ++port)
+            korvel.OverlayCurve(port, port < ports ? KORVEL_CURVE_RENDER_INTERVAL : KORVEL_CURVE_AUXILIARY_TIME);
+        // The workers see the change at their next frame.
+        SpinUntil(std::chrono::steady_clock::now() + 100ms);
+    };
+
+    drawOn(PORTS);
+    for (const auto& window : windows)
+        Require(static_cast<bool>(window->Shows(test::HasCurve)), "see every panel's curve");
+
+    constexpr int ROUNDS = 41, CALLS = 1000;
+    const CycleClock clock;
+    std::vector<uint64_t> allCycles, oneCycles;
+    for (int round = 0; round < ROUNDS; ++round) {
+        drawOn(PORTS);
+        TimeSends(korvel, CALLS, allCycles);
+        drawOn(1);
+        TimeSends(korvel, CALLS, oneCycles);
+    }
+    const std::vector<bench::Seconds> all = InSeconds(allCycles, clock.SecondsPerCycle()),
+                                      one = InSeconds(oneCycles, clock.SecondsPerCycle());
+    bench::PrintRow({"a statistic, 16 ports drawing: median", Percentile(all, 0.5), "1 port drawing",
+                     Percentile(one, 0.5), SEND_TARGET});
+    const bench::Seconds allTail = Percentile(all, 0.99), oneTail = Percentile(one, 0.99);
+    std::printf("%-44s %10s  %-14s %10s %7.2f\n", "  99th percentile", bench::FormatTime(allTail).c_str(), "",
+                bench::FormatTime(oneTail).c_str(), allTail / oneTail);
+    std::fflush(stdout);
+    for (uint32_t port = 0; port < PORTS; ++port)
+        Require(korvel.CloseDiag(port), "close a port");
+}
+
+// Opens port 0 at a frame rate, lets it draw for a while that ends at no particular point of a frame, and closes it.
+bench::Seconds TimeClose(const test::Library& korvel, int32_t frameDurationUs, std::mt19937& random)
+{
+    Require(korvel.OpenDiag(0), "open a port");
+    Require(korvel.OverlayCurve(0, KORVEL_CURVE_RENDER_INTERVAL), "choose a curve");
+    Require(korvel.SendStatisticMessage(0, KORVEL_STAT_FRAME_DURATION, frameDurationUs, 0, 0, nullptr), "send");
+    Fill(korvel, 0);
+    SpinUntil(std::chrono::steady_clock::now() + 200ms + std::chrono::milliseconds(random() % 40));
+    const auto start = std::chrono::steady_clock::now();
+    Require(korvel.CloseDiag(0), "close a port");
+    return std::chrono::steady_clock::now() - start;
+}
+
+void BenchClosing(const test::Library& korvel, const test::Window& window)
+{
+    Require(korvel.SetDiagHwnd(0, window.Handle()), "register a window");
+    std::mt19937 random(6);
+    constexpr int ROUNDS = 31;
+    std::vector<bench::Seconds> slow, fast;
+    for (int round = 0; round < ROUNDS; ++round) {
+        slow.push_back(TimeClose(korvel, ONE_A_SECOND_US, random));
+        fast.push_back(TimeClose(korvel, TWENTY_FIVE_A_SECOND_US, random));
+    }
+    bench::PrintRow(
+        {"closing a port at 1 frame a second", Percentile(slow, 0.5), "at 25", Percentile(fast, 0.5), CLOSE_TARGET});
+}
+
+} // namespace
+
+int main()
+{
+    std::vector<std::unique_ptr<test::Window>> windows;
+    for (int tile = 0; tile < PORTS; ++tile)
+        windows.push_back(std::make_unique<test::Window>(TILE_WIDTH, TILE_HEIGHT, tile % COLUMNS * TILE_WIDTH,
+                                                         tile / COLUMNS * TILE_HEIGHT));
+    const test::Library korvel;
+    bench::PrintHeading("Diagnostics, a wall of 16 panels of 480x270");
+    BenchSending(korvel, windows);
+    BenchClosing(korvel, *windows.front());
+}
