@@ -1,7 +1,7 @@
 # The usual commands. CMake does the work; CMakePresets.json names the builds.
 BUILDS := win32 win64 native
 TESTS := $(addprefix test-,$(BUILDS))
-BENCH_BUILDS := native
+BENCH_BUILDS := native win64
 FUZZ_SECONDS := 300
 CTEST := ctest --output-on-failure --no-tests=error --parallel 4
 
