@@ -41,7 +41,10 @@ void CDiagDraw::SetCurveType(CurveType type)
 void CDiagDraw::SetParam(KorvelParam id, const char* text)
 {
     const std::lock_guard lock(m_lockPanel);
-    (id == KORVEL_PARAM_ANOMALY_TIME_SUFFIX ? m_captions.m_strParam144 : m_captions.m_strParam145) = text;
+    if (id == KORVEL_PARAM_ANOMALY_TIME_SUFFIX)
+        m_captions.m_strParam144 = text;
+    else if (id == KORVEL_PARAM_START_TIME_SUFFIX)
+        m_captions.m_strParam145 = text;
 }
 
 CDiagDraw::Captions CDiagDraw::CopyCaptions()

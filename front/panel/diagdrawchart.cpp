@@ -68,7 +68,9 @@ bool CDiagDraw::DrawCurve(const QoeSnapshot& snapshot, const ChartScale& scale)
         const RenderPoint2D_ point = points.emplace_back(scale.X(i), scale.Y(value));
         // The analysis looks at rendering intervals only; on the other curves, twice the average stands out.
         if (snapshot.curveType == CurveType::RenderInterval) {
-            if (snapshot.points[i].type != AnomalyType::None && !DrawAnomalyMarker(point, value))
+            // The analysis gives a point for each sample; a point that is missing marks nothing.
+            if (i < snapshot.points.size() && snapshot.points[i].type != AnomalyType::None &&
+                !DrawAnomalyMarker(point, value))
                 return false;
         } else if (value >= int64_t{2} * snapshot.average && !DrawPeakMarker(point, value)) {
             return false;

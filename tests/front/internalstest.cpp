@@ -1,7 +1,10 @@
-// What a host cannot bring about at will: midnight, and a thread that does not end.
+// What a host cannot bring about at will: midnight, a thread that does not end, and a panel given what the exports
+// filter out.
 #include <gmock/gmock.h>
 #include "front/host/files.h"
+#include "front/host/panel.h"
 #include "log/logmodule.h"
+#include "panel/diagdraw.h"
 #include "support/screen.h"
 #include "util/nxthread.h"
 
@@ -72,6 +75,61 @@ TEST(Thread, OneThatIsStillHeldIsWaitedForWhenTheHolderGoes)
         }
         EXPECT_EQ(progress.returning.load(), progress.entered.load()) << started;
     }
+}
+
+// A panel filling the screen, and a steady curve of rendering intervals.
+class PanelDrawing : public testing::Test {
+protected:
+    PanelDrawing()
+    {
+        snapshot.curveType = CurveType::RenderInterval;
+        for (int32_t i = 0; i < 200; ++i) {
+            const StatSample sample{i, 40 + i % 2 * 10, i, kTime};
+            snapshot.samples.push_back(sample);
+            snapshot.points.push_back({AnomalyCause::None, AnomalyType::None, sample.valueMs, sample});
+        }
+        snapshot.max = 50;
+        snapshot.min = snapshot.average = 40;
+    }
+
+    // Draws a frame for every look, as the port's worker would.
+    testing::AssertionResult Shows(const std::function<bool(const test::Picture&)>& condition)
+    {
+        return window.Shows([&](const test::Picture& picture) {
+            panel.Draw(snapshot);
+            return condition(picture);
+        });
+    }
+
+    static constexpr TimeStamp kTime{2024, 3, 4, 7, 8, 9, 10, 0};
+    static constexpr RECT kStartTime{1444, 832, 1600, 858}, kAfterStartTime{1700, 832, 1900, 858};
+
+    test::Window window{1920, 1080};
+    CDiagDraw panel{window.Handle(), 200, kTime};
+    QoeSnapshot snapshot;
+};
+
+TEST_F(PanelDrawing, OnlyTheTwoTextIdsChangeATimeSuffix)
+{
+    for (const int id : {0, KORVEL_PARAM_ANOMALY_TIME_SUFFIX - 1, KORVEL_PARAM_START_TIME_SUFFIX + 1})
+        panel.SetParam(static_cast<KorvelParam>(id), "Coordinated Universal Time");
+    EXPECT_TRUE(Shows([](const test::Picture& picture) {
+        return test::Ink(picture, kStartTime) > 0 && test::Ink(picture, kAfterStartTime) == 0;
+    }));
+    panel.SetParam(KORVEL_PARAM_START_TIME_SUFFIX, "Coordinated Universal Time");
+    EXPECT_TRUE(Shows([](const test::Picture& picture) { return test::Ink(picture, kAfterStartTime) > 0; }));
+}
+
+TEST_F(PanelDrawing, ACurveWithFewerPointsThanSamplesMarksOnlyThoseItHas)
+{
+    snapshot.points = {}; // with no storage at all
+    EXPECT_TRUE(Shows(test::HasCurve));
+
+    snapshot.points.resize(100, {AnomalyCause::Network, AnomalyType::Unsmooth, 40, {}});
+    EXPECT_TRUE(Shows([](const test::Picture& picture) {
+        constexpr RECT kFirstHalf{100, 150, 700, 707}, kSecondHalf{780, 97, 1400, 707};
+        return picture.Count(test::kPanelAmber, kFirstHalf) > 0 && picture.Count(test::kPanelAmber, kSecondHalf) == 0;
+    }));
 }
 
 } // namespace

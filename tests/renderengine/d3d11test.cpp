@@ -1,6 +1,8 @@
 // What only the Direct3D 11 back end does: colour management, decoded pictures, anti-aliasing and the mask.
 #include <cmath>
 #include "base/drawer/d3d11gpures.h"
+#include "elementdrawer/imp/elementdrawregularimp.h"
+#include "shaders/d3d11/d3d11vertices.h"
 #include "renderengine/d3d11standins.h"
 
 using namespace render;
@@ -222,6 +224,59 @@ TEST_F(D3D11, RefusesWhatItCannotDraw)
 
     const D3D11RenderEnv foreign{.eEnvType = RENDER_TYPE_D3D9};
     EXPECT_THROW(CD3D11RenderBase(&foreign, nullptr, canvas.window.Handle()), const char*);
+}
+
+// The bitmap shader ignores the vertex colours, so only what is uploaded shows whether each vertex had one of its own.
+TEST_F(D3D11, ABitmapUploadsAColourForEachOfItsFourVertices)
+{
+    using Vertex = D3D11ShaderVertexPosTexColor;
+    std::vector<Vertex> uploaded;
+    const auto isVertexBuffer = [](ID3D11Resource* resource) {
+        ComPtr<ID3D11Buffer> buffer;
+        D3D11_BUFFER_DESC desc{};
+        if (FAILED(resource->QueryInterface(IID_PPV_ARGS(&buffer))))
+            return false;
+        buffer->GetDesc(&desc);
+        return (desc.BindFlags & D3D11_BIND_VERTEX_BUFFER) != 0;
+    };
+    const auto take = [&](const void* data) {
+        uploaded.resize(4);
+        std::memcpy(uploaded.data(), data, 4 * sizeof(Vertex));
+    };
+    // A new buffer gets its content at creation, one that is large enough by a map.
+    using Creation = VtablePatch<&ID3D11Device::CreateBuffer>;
+    using Mapping = VtablePatch<&ID3D11DeviceContext::Map>;
+    using Unmapping = VtablePatch<&ID3D11DeviceContext::Unmap>;
+    void* mapped = nullptr;
+    const Creation creation(D3D11Device(canvas), [&](ID3D11Device* self, const D3D11_BUFFER_DESC* desc,
+                                                     const D3D11_SUBRESOURCE_DATA* content, ID3D11Buffer** buffer) {
+        if ((desc->BindFlags & D3D11_BIND_VERTEX_BUFFER) && content)
+            take(content->pSysMem);
+        return Creation::original(self, desc, content, buffer);
+    });
+    ID3D11DeviceContext* context = static_cast<D3D11RenderEnv*>(D3D11Base(canvas).GetRenderEnv())->pD3d11Context;
+    const Mapping mapping(context, [&](ID3D11DeviceContext* self, ID3D11Resource* resource, UINT subresource,
+                                       D3D11_MAP type, UINT flags, D3D11_MAPPED_SUBRESOURCE* result) {
+        const HRESULT hr = Mapping::original(self, resource, subresource, type, flags, result);
+        mapped = SUCCEEDED(hr) && isVertexBuffer(resource) ? result->pData : nullptr;
+        return hr;
+    });
+    const Unmapping unmapping(context, [&](ID3D11DeviceContext* self, ID3D11Resource* resource, UINT subresource) {
+        if (mapped)
+            take(mapped);
+        mapped = nullptr;
+        Unmapping::original(self, resource, subresource);
+    });
+
+    const uint32_t texels[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    const RenderImage bitmap = MakePackedImage(IMAGE_FORMAT_BGRA, reinterpret_cast<const uint8_t*>(texels), 2, 2);
+    CElementDrawRegularImp drawer(canvas.Factory().m_pRenderBase, RENDER_TYPE_D3D11);
+    ASSERT_OK(drawer.DrawBitmap({}, bitmap, nullptr, {0, 0, 100, 100}));
+    ASSERT_EQ(uploaded.size(), 4u);
+    for (const Vertex& vertex : uploaded) {
+        EXPECT_THAT((std::array{vertex.color.x, vertex.color.y, vertex.color.z, vertex.color.w}), testing::Each(0.0f));
+        EXPECT_THAT((std::array{vertex.texCoord.x, vertex.texCoord.y}), testing::Each(testing::AnyOf(0.0f, 1.0f)));
+    }
 }
 
 TEST_F(D3D11, DrawingRecoversFromAFailedTexture)

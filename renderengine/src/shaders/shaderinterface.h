@@ -67,6 +67,9 @@ public:
     // The counts of the last successful upload; 0 before the first.
     virtual uint32_t GetVerticesSize() = 0;
     virtual uint32_t GetVerticesIndexSize() = 0;
+    // Where in its buffers the last upload begins, as vertices and as indices.
+    virtual uint32_t GetFirstVertex() { return 0; }
+    virtual uint32_t GetFirstIndex() { return 0; }
 
     // These two take the back end's lock themselves.
     virtual int UploadVerAndTexCoords(const VerAndTexCoords& coords) = 0;

@@ -51,9 +51,10 @@ int CD3D11Drawer::DrawGeometry(const std::shared_ptr<IGPURes>& pTarget, DrawerGe
     if (TopologyOf(eType) == D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED)
         return RENDER_OK;
     if (m_pShader->BindVertexBuffers())
-        m_pD3D11RenderEnv->pD3d11Context->DrawIndexed(m_pShader->GetVerticesIndexSize(), 0, 0);
+        m_pD3D11RenderEnv->pD3d11Context->DrawIndexed(m_pShader->GetVerticesIndexSize(), m_pShader->GetFirstIndex(),
+                                                      static_cast<INT>(m_pShader->GetFirstVertex()));
     else
-        m_pD3D11RenderEnv->pD3d11Context->Draw(m_pShader->GetVerticesSize(), 0);
+        m_pD3D11RenderEnv->pD3d11Context->Draw(m_pShader->GetVerticesSize(), m_pShader->GetFirstVertex());
     return RENDER_OK;
 }
 
@@ -82,7 +83,7 @@ int CD3D11Drawer::DrawImage(const std::shared_ptr<IGPURes>& pTarget, DrawerGeome
 
     if (blendState != BLEND_STATE_ALPHA)
         pRenderBase->SelectBlendState(blendState);
-    pContext->Draw(m_pShader->GetVerticesSize(), 0);
+    pContext->Draw(m_pShader->GetVerticesSize(), m_pShader->GetFirstVertex());
     if (blendState != BLEND_STATE_ALPHA)
         pRenderBase->SelectBlendState(BLEND_STATE_ALPHA);
     return RENDER_OK;

@@ -1,5 +1,6 @@
 #include "shaders/d3d11/d3d11shader.h"
 
+#include <algorithm>
 #include <cstring>
 #include "base/renderbase/d3d11renderbase.h"
 #include "shaders/d3d11/d3d11compiler.h"
@@ -122,27 +123,45 @@ int CD3D11Shader::ResetVerIndexBuffer(const VerAndTexCoords& v)
 int CD3D11Shader::WriteBuffer(D3D11ShaderBuffer& buffer, D3D11_BIND_FLAG binding, const void* pData, uint32_t stride,
                               uint32_t count)
 {
+    // A few hundred glyph quads go in between two discards.
+    constexpr uint32_t kMinimumBytes = 64 * 1024;
     if (count > UINT32_MAX / stride)
         return RENDER_ERR_RESOURCE;
     const uint32_t size = stride * count;
 
     if (buffer.uBufferSize < size) {
+        const uint32_t capacity = std::max(size, kMinimumBytes);
         ComPtr<ID3D11Buffer> pLarger;
-        if (RENDER_HRESULT_FAILED(CreateDynamicBuffer(binding, pData, size, pLarger)))
+        if (RENDER_HRESULT_FAILED(CreateDynamicBuffer(binding, nullptr, capacity, pLarger)))
             return RENDER_ERR_RESOURCE;
         buffer.pBuffer = pLarger;
-        buffer.uBufferSize = size;
-    } else {
-        const std::lock_guard lock(*m_pD3D11RenderEnv->pContextMutex);
-        ID3D11DeviceContext* pContext = m_pD3D11RenderEnv->pD3d11Context;
-        D3D11_MAPPED_SUBRESOURCE mapped{};
-        if (RENDER_HRESULT_FAILED(pContext->Map(buffer.pBuffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)))
-            return RENDER_ERR_RESOURCE;
-        std::memcpy(mapped.pData, pData, size);
-        pContext->Unmap(buffer.pBuffer.Get(), 0);
+        buffer.uBufferSize = capacity;
+        buffer.uUsed = capacity; // so that the first upload discards
     }
+    // A draw addresses whole strides from the start of the buffer.
+    const uint32_t first = (buffer.uUsed + stride - 1) / stride;
+    const bool fits = buffer.uUsed <= buffer.uBufferSize && first <= (buffer.uBufferSize - size) / stride;
+    const uint32_t offset = fits ? first * stride : 0;
+    RENDER_RETURN_IF_FAILED(MapAndCopy(buffer, fits ? offset : UINT32_MAX, pData, size));
+    buffer.uUsed = offset + size;
     buffer.uStride = stride;
     buffer.uNum = count;
+    buffer.uFirst = offset / stride;
+    return RENDER_OK;
+}
+
+// An offset of UINT32_MAX discards the buffer and writes at its start.
+int CD3D11Shader::MapAndCopy(D3D11ShaderBuffer& buffer, uint32_t offset, const void* pData, uint32_t size)
+{
+    const bool discard = offset == UINT32_MAX;
+    const std::lock_guard lock(*m_pD3D11RenderEnv->pContextMutex);
+    ID3D11DeviceContext* pContext = m_pD3D11RenderEnv->pD3d11Context;
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    if (RENDER_HRESULT_FAILED(pContext->Map(
+            buffer.pBuffer.Get(), 0, discard ? D3D11_MAP_WRITE_DISCARD : D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped)))
+        return RENDER_ERR_RESOURCE;
+    std::memcpy(static_cast<uint8_t*>(mapped.pData) + (discard ? 0 : offset), pData, size);
+    pContext->Unmap(buffer.pBuffer.Get(), 0);
     return RENDER_OK;
 }
 
@@ -151,7 +170,7 @@ HRESULT CD3D11Shader::CreateDynamicBuffer(D3D11_BIND_FLAG binding, const void* p
 {
     const D3D11_BUFFER_DESC desc{size, D3D11_USAGE_DYNAMIC, binding, D3D11_CPU_ACCESS_WRITE, 0, 0};
     const D3D11_SUBRESOURCE_DATA content{pData, 0, 0};
-    return m_pD3D11RenderEnv->pD3d11Device->CreateBuffer(&desc, &content, &pBuffer);
+    return m_pD3D11RenderEnv->pD3d11Device->CreateBuffer(&desc, pData ? &content : nullptr, &pBuffer);
 }
 
 int CD3D11Shader::SetConstData(const ShaderConstDataSet& s)

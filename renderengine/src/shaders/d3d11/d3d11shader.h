@@ -11,12 +11,15 @@
 
 namespace render {
 
-// A dynamic buffer that only grows.
+// A dynamic buffer that only grows. Uploads are appended behind the ones that draws may still read, and the buffer is
+// discarded only when the next one no longer fits.
 struct D3D11ShaderBuffer {
     ComPtr<ID3D11Buffer> pBuffer;
     uint32_t uBufferSize = 0; // bytes, as created
-    uint32_t uStride = 0;     // of the last upload, like the count
+    uint32_t uUsed = 0;       // bytes written since the last discard
+    uint32_t uStride = 0;     // of the last upload, like the count and the first
     uint32_t uNum = 0;
+    uint32_t uFirst = 0; // in strides
 };
 
 struct stD3D11ShaderData {
@@ -37,6 +40,8 @@ public:
 
     uint32_t GetVerticesSize() override { return m_pBound ? m_pBound->VertexBuffer.uNum : 0; }
     uint32_t GetVerticesIndexSize() override { return m_pBound ? m_pBound->VertexIndexBuffer.uNum : 0; }
+    uint32_t GetFirstVertex() override { return m_pBound ? m_pBound->VertexBuffer.uFirst : 0; }
+    uint32_t GetFirstIndex() override { return m_pBound ? m_pBound->VertexIndexBuffer.uFirst : 0; }
     int UploadVerAndTexCoords(const VerAndTexCoords& v) override;
     int SetConstData(const ShaderConstDataSet& s) override;
     bool BindVertexBuffers() override;
@@ -73,6 +78,7 @@ private:
                     uint32_t count);
     HRESULT CreateDynamicBuffer(D3D11_BIND_FLAG binding, const void* pData, uint32_t size,
                                 ComPtr<ID3D11Buffer>& pBuffer) const;
+    int MapAndCopy(D3D11ShaderBuffer& buffer, uint32_t offset, const void* pData, uint32_t size);
 
     std::unordered_map<SHADER_NAME, stD3D11ShaderData> m_mapShaderReses;
     stD3D11ShaderData* m_pBound = nullptr; // the record of m_eBindedShaderName
