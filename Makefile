@@ -5,7 +5,7 @@ BENCH_BUILDS := native
 FUZZ_SECONDS := 300
 CTEST := ctest --output-on-failure --no-tests=error --parallel 4
 
-.PHONY: all setup $(BUILDS) checked demo test $(TESTS) bench fuzz format clean
+.PHONY: all setup $(BUILDS) checked demo test $(TESTS) soak bench fuzz format clean
 .NOTPARALLEL:
 
 all: $(BUILDS)
@@ -27,6 +27,14 @@ test: test-native test-win64 test-win32
 
 $(TESTS): test-%: %
 	$(CTEST) --test-dir build/$*
+
+# The long stress runs on the 32-bit DLL: the video wall for ten minutes, then every port at once, twice.
+# Another seed: make soak SEED=7
+SEED := 1
+SOAK_SECONDS := 600
+soak: win32
+	cd build/win32 && ../../scripts/run-windows videowall.exe $(SEED) $(SOAK_SECONDS)
+	cd build/win32 && ../../scripts/run-windows allports.exe $(SEED) 2
 
 bench:
 	@scripts/setup bench
