@@ -21,18 +21,25 @@ std::map<DWORD, int> GdiObjectsByType()
 
 Holdings Measure()
 {
-    Holdings holdings{test::KernelHandleCount(), test::ThreadCount(), test::GdiObjectCount(),
-                      GdiObjectsByType(),        test::HeapBytes(),   test::AddressSpaceBytes()};
+    Holdings holdings;
+    holdings.handles = test::KernelHandleCount();
+    holdings.threads = test::ThreadCount();
+    holdings.gdiObjects = test::GdiObjectCount();
+    holdings.gdiObjectsByType = GdiObjectsByType();
+    holdings.heapBytes = test::HeapBytes();
+    holdings.runtimeHeapBytes = test::RuntimeHeapBytes();
+    holdings.addressSpaceBytes = test::AddressSpaceBytes();
     return holdings;
 }
 
 std::string Describe(const Holdings& holdings)
 {
     constexpr double kMiB = 1 << 20;
-    char text[160];
-    std::snprintf(text, sizeof text, "%d handles, %d threads, %d GDI objects, heap %.2f MiB, address space %.1f MiB",
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%d handles, %d threads, %d GDI objects, heaps %.2f MiB (malloc %.2f MiB), address space %.1f MiB",
                   holdings.handles, holdings.threads, holdings.gdiObjects, holdings.heapBytes / kMiB,
-                  holdings.addressSpaceBytes / kMiB);
+                  holdings.runtimeHeapBytes / kMiB, holdings.addressSpaceBytes / kMiB);
     return text;
 }
 

@@ -11,7 +11,9 @@ namespace stress {
 struct Holdings {
     int handles = 0, threads = 0, gdiObjects = 0;
     std::map<DWORD, int> gdiObjectsByType; // by GetObjectType's OBJ_ values
-    int64_t heapBytes = 0, addressSpaceBytes = 0;
+    // All heaps, and malloc and new alone: what Korvel and the host allocate. Wine's shader compiler leaks some
+    // kilobytes in its own heap each time a panel is made, which on Windows it does not.
+    int64_t heapBytes = 0, runtimeHeapBytes = 0, addressSpaceBytes = 0;
 };
 
 Holdings Measure();
