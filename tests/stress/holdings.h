@@ -24,10 +24,10 @@ std::string Describe(const Holdings& holdings);
 Holdings SettleTo(const Holdings& warm, uint32_t timeoutMs);
 
 // Under Wine the count of a quiet process with every port closed differs from one quiet moment to the next by a
-// kernel handle and a few pairs of a device context and a region, up and down, in runs of any length, and the warm
+// few kernel handles and a few pairs of a device context and a region, up and down, in runs of any length, and the warm
 // level of one seed differs as much between runs. A leak of one object for each port opened or each window changed
 // would be hundreds.
-inline constexpr int kHandleNoise = 2, kGdiObjectNoise = 8;
+inline constexpr int kHandleNoise = 4, kGdiObjectNoise = 8;
 
 // What is above the warm level and its noise, as text; empty when nothing is.
 std::string Excess(const Holdings& now, const Holdings& warm);

@@ -1,13 +1,18 @@
 // A player showing a wall of streams, each with its panel, while everything that a player does to its windows, ports,
 // logs and settings happens at once. It uses only the exports of Korvel.dll.
 //
-//     videowall SEED SECONDS
+//     videowall SEED SECONDS [closefirst]
 //
 // Four feeders play 25 frames a second into each of the 16 tiles, four loggers write lines and change their settings,
 // a churner opens and closes ports, and the main thread, which owns the windows, resizes, minimises, destroys and
 // recreates them, opens and closes ports too, and rewrites OstrelConfig.ini, whose watcher opens and closes ports of
 // its own. After the warm-up everything pauses at a quiet moment with every port closed, and what the process holds is
 // the warm level; at the end the same is measured again.
+//
+// With closefirst, a tile's port is closed before its window is destroyed. Wine's X11 driver ends the process with
+// an X error (BadAlloc in X_CreatePixmap) when a frame that Direct3D has already queued reaches a window destroyed
+// under it: it makes a pixmap of the dead window's size for it. The short run in the tests, which must not fail by
+// chance, does that; the soak destroys windows under open ports as a player may.
 //
 // The run fails, with a line saying why, on a call that does not return (see watchdog.h), on a result that the header
 // does not allow, on handles, threads or GDI objects above the warm level, on memory growing faster than the bound
@@ -135,7 +140,7 @@ const char* WindowClass()
 
 class VideoWall {
 public:
-    VideoWall(uint32_t seed, int seconds) : m_seed(seed), m_seconds(seconds)
+    VideoWall(uint32_t seed, int seconds, bool closeFirst) : m_seed(seed), m_seconds(seconds), m_closeFirst(closeFirst)
     {
         fs::create_directories(m_folder / "logs");
         fs::create_directories(m_folder / "reports");
@@ -180,6 +185,8 @@ private:
 
     const uint32_t m_seed;
     const int m_seconds;
+    const bool m_closeFirst;
+    std::array<std::mutex, kTiles> m_opening; // held by the churner while it opens a tile's port
     const test::TempFolder m_folder;
     std::optional<test::Library> m_korvel;
     Watchdog m_watchdog{kCallBoundMs};
@@ -342,7 +349,7 @@ void VideoWall::Churn()
         const uint32_t port = Uniform(random, 0, kTiles - 1);
         if (Chance(random, 0.5))
             Close(slot, port);
-        else if (const HWND window = m_windows[port])
+        else if (const std::scoped_lock lock(m_opening[port]); const HWND window = m_windows[port])
             Open(slot, random, port, window);
     }
 }
@@ -367,7 +374,13 @@ void VideoWall::ChangeWindows(Slot& slot, Random& random)
         slot.Time("ShowWindow", tile,
                   [&] { return ShowWindow(window, m_minimised[tile] ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE); });
     } else if (action < 7) {
-        // Its port, if open, keeps drawing into the dead window until it is closed or opened anew.
+        // Its port, if open, keeps drawing into the dead window until it is closed or opened anew. Not waiting for the
+        // churner, whose opening may need this thread's messages.
+        const std::unique_lock opening(m_opening[tile], std::try_to_lock);
+        if (m_closeFirst && !opening)
+            return;
+        if (m_closeFirst)
+            Close(slot, tile);
         m_windows[tile] = nullptr;
         m_minimised[tile] = false;
         slot.Time("DestroyWindow", tile, [&] { return DestroyWindow(window); });
@@ -520,8 +533,9 @@ int VideoWall::Run()
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: videowall SEED SECONDS\n");
+    const bool closeFirst = argc == 4 && std::string_view(argv[3]) == "closefirst";
+    if (argc != 3 && !closeFirst) {
+        std::fprintf(stderr, "usage: videowall SEED SECONDS [closefirst]\n");
         return 2;
     }
     const uint32_t seed = std::strtoul(argv[1], nullptr, 10);
@@ -529,7 +543,7 @@ int main(int argc, char** argv)
     std::printf("videowall: seed %u, %d seconds, %d tiles\n", seed, seconds, stress::kTiles);
     std::fflush(stdout);
     try {
-        const int result = stress::VideoWall(seed, seconds).Run();
+        const int result = stress::VideoWall(seed, seconds, closeFirst).Run();
         std::printf(result == 0 ? "videowall: passed\n" : "videowall: FAILED\n");
         return result;
     } catch (const std::exception& error) {
