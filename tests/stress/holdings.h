@@ -1,0 +1,35 @@
+// What the process holds at a quiet moment, to compare with an earlier one.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <windows.h>
+
+namespace stress {
+
+struct Holdings {
+    int handles = 0, threads = 0, gdiObjects = 0;
+    std::map<DWORD, int> gdiObjectsByType; // by GetObjectType's OBJ_ values
+    // All heaps, and malloc and new alone: what Korvel and the host allocate. Wine's shader compiler leaks some
+    // kilobytes in its own heap each time a panel is made, which on Windows it does not.
+    int64_t heapBytes = 0, runtimeHeapBytes = 0, addressSpaceBytes = 0;
+};
+
+Holdings Measure();
+std::string Describe(const Holdings& holdings);
+
+// Waits for the handles, threads and GDI objects to come down to the warm level, since threads and the handles of
+// a driver's threads take a moment to go after the last port closes. Gives the last measurement.
+Holdings SettleTo(const Holdings& warm, uint32_t timeoutMs);
+
+// Under Wine the count of a quiet process with every port closed differs from one quiet moment to the next by a
+// few kernel handles and a few pairs of a device context and a region, up and down, in runs of any length, and the warm
+// level of one seed differs as much between runs. A leak of one object for each port opened or each window changed
+// would be hundreds.
+inline constexpr int kHandleNoise = 4, kGdiObjectNoise = 8;
+
+// What is above the warm level and its noise, as text; empty when nothing is.
+std::string Excess(const Holdings& now, const Holdings& warm);
+
+} // namespace stress
