@@ -516,6 +516,36 @@ TEST_P(Triangles, BothHalvesOfAGlyphAreEquallyDark)
     }));
 }
 
+// The glyphs of a line share one upload, and each is drawn from its own part of it with its own texture.
+TEST_P(Triangles, EachGlyphOfALineIsDrawnInItsOwnPlace)
+{
+    canvas.SetFont(kWhite, 40);
+    const int32_t dash = RENDER_GetCharactersOccupancy(canvas.handle, "-").right;
+    ASSERT_GT(dash, 5);
+    canvas.Text("H", {20 + dash, 10});
+    canvas.Present();
+    RECT alone{};
+    ASSERT_TRUE(canvas.window.Shows([&](const Picture& picture) {
+        alone = picture.Bounds(kWhite, 200);
+        return alone.right > alone.left + 10;
+    }));
+
+    canvas.Text("-H", {20, 10});
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows([&](const Picture& picture) {
+        const RECT ink = picture.Bounds(kWhite, 200);
+        const LONG quarter = (alone.bottom - alone.top) / 4;
+        const auto inkBeforeH = [&](LONG top, LONG bottom) {
+            return picture.Count(kWhite, {0, top, alone.left - 1, bottom}, 200);
+        };
+        // The H stays where it was drawn alone, and the dash is a bar before it, halfway down.
+        return std::abs(ink.right - alone.right) <= 1 && std::abs(ink.top - alone.top) <= 1 &&
+               std::abs(ink.bottom - alone.bottom) <= 1 &&
+               inkBeforeH(alone.top + quarter, alone.bottom - quarter) > 0 &&
+               inkBeforeH(alone.top, alone.top + quarter) == 0 && inkBeforeH(alone.bottom - quarter, alone.bottom) == 0;
+    }));
+}
+
 TEST_P(Triangles, TextKeepsWorkingForAnyNumberOfGlyphsAndSizes)
 {
     for (uint32_t size = 8; size < 20; ++size) {

@@ -59,7 +59,7 @@ int CD3D11Drawer::DrawGeometry(const std::shared_ptr<IGPURes>& pTarget, DrawerGe
 }
 
 int CD3D11Drawer::DrawImage(const std::shared_ptr<IGPURes>& pTarget, DrawerGeometryType eType,
-                            const std::shared_ptr<IGPURes>& pGPURes)
+                            const std::shared_ptr<IGPURes>& pGPURes, VertexRange range)
 {
     auto* pTextures = dynamic_cast<CD3D11GPURes*>(pGPURes.get());
     if (!pTextures)
@@ -83,7 +83,8 @@ int CD3D11Drawer::DrawImage(const std::shared_ptr<IGPURes>& pTarget, DrawerGeome
 
     if (blendState != BLEND_STATE_ALPHA)
         pRenderBase->SelectBlendState(blendState);
-    pContext->Draw(m_pShader->GetVerticesSize(), m_pShader->GetFirstVertex());
+    const auto [first, count] = range.Within(m_pShader->GetVerticesSize());
+    pContext->Draw(count, m_pShader->GetFirstVertex() + first);
     if (blendState != BLEND_STATE_ALPHA)
         pRenderBase->SelectBlendState(BLEND_STATE_ALPHA);
     return RENDER_OK;

@@ -12,7 +12,7 @@ public:
 
     int DrawGeometry(const std::shared_ptr<IGPURes>& pTarget, DrawerGeometryType eType, uint32_t width) override;
     int DrawImage(const std::shared_ptr<IGPURes>& pTarget, DrawerGeometryType eType,
-                  const std::shared_ptr<IGPURes>& pGPURes) override;
+                  const std::shared_ptr<IGPURes>& pGPURes, VertexRange range) override;
 
 private:
     int PrepareDraw(IRenderBase& renderBase, const std::shared_ptr<IGPURes>& pTarget, DrawerGeometryType eType);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <platform/mutex.h>
+#include <algorithm>
+#include <utility>
 #include "base/renderbase/renderbaseinterface.h"
 #include "shaders/shaderinterface.h"
 
@@ -79,14 +81,30 @@ private:
     void* m_pUserData2 = nullptr;
 };
 
+// Some of the vertices of the last upload, counted from its first; all of them by default. What lies beyond the upload
+// is left out.
+struct VertexRange {
+    uint32_t first = 0;
+    uint32_t count = UINT32_MAX;
+
+    // The part of an upload of this many vertices: {first, count}.
+    std::pair<uint32_t, uint32_t> Within(uint32_t uploaded) const
+    {
+        const uint32_t start = std::min(first, uploaded);
+        return {start, std::min(count, uploaded - start)};
+    }
+};
+
 // Issues the draw calls of Direct3D 11 or OpenGL, with the vertices of the shader that was bound to it last. Each
 // call takes the back end's lock. An empty target means the window.
 class IRegularDrawer {
 public:
     // The width is that of OpenGL's line primitives; 0 leaves it.
     virtual int DrawGeometry(const std::shared_ptr<IGPURes>& pTarget, DrawerGeometryType eType, uint32_t width) = 0;
+    // The range lets one upload hold the quads of many textures, such as the glyphs of a line. An indexed draw on
+    // OpenGL takes all of its indices.
     virtual int DrawImage(const std::shared_ptr<IGPURes>& pTarget, DrawerGeometryType eType,
-                          const std::shared_ptr<IGPURes>& pGPURes) = 0;
+                          const std::shared_ptr<IGPURes>& pGPURes, VertexRange range) = 0;
     virtual ~IRegularDrawer() = default;
 
     // For IShader::Bind.

@@ -23,16 +23,17 @@ GLenum PrimitiveOf(DrawerGeometryType eType)
     return GL_POINTS;
 }
 
-int DrawVertices(COpenGLShader& shader, GLenum primitive, IGPURes* pTextures)
+int DrawVertices(COpenGLShader& shader, GLenum primitive, IGPURes* pTextures, VertexRange range)
 {
     RENDER_RETURN_IF_FAILED(shader.UseShader());
     if (pTextures)
         RENDER_RETURN_IF_FAILED(shader.BindTextures2Program(pTextures->GetResourceID(), pTextures->GetResourceUnit(),
                                                             pTextures->GetResourceNum()));
+    const auto [first, count] = range.Within(shader.GetVerticesSize());
     const bool failed =
         shader.BindVertexBuffers()
             ? RENDER_GL_FAILED(glDrawElements(primitive, shader.GetVerticesIndexSize(), GL_UNSIGNED_INT, nullptr))
-            : RENDER_GL_FAILED(glDrawArrays(primitive, 0, shader.GetVerticesSize()));
+            : RENDER_GL_FAILED(glDrawArrays(primitive, static_cast<GLint>(first), static_cast<GLsizei>(count)));
     return failed ? RENDER_ERR_GL : RENDER_OK;
 }
 
@@ -46,17 +47,17 @@ COpenGLDrawer::COpenGLDrawer(const std::weak_ptr<IRenderBase>& pRenderBase)
 int COpenGLDrawer::DrawGeometry(const std::shared_ptr<IGPURes>& pTarget, DrawerGeometryType eType, uint32_t width)
 {
     const bool isLines = eType == GEOMETRY_LINE_LIST || eType == GEOMETRY_LINE_STRIP;
-    return Draw(pTarget, eType, isLines ? width : 0, nullptr);
+    return Draw(pTarget, eType, isLines ? width : 0, nullptr, {});
 }
 
 int COpenGLDrawer::DrawImage(const std::shared_ptr<IGPURes>& pTarget, DrawerGeometryType eType,
-                             const std::shared_ptr<IGPURes>& pGPURes)
+                             const std::shared_ptr<IGPURes>& pGPURes, VertexRange range)
 {
-    return pGPURes ? Draw(pTarget, eType, 0, pGPURes.get()) : RENDER_ERR_NULL;
+    return pGPURes ? Draw(pTarget, eType, 0, pGPURes.get(), range) : RENDER_ERR_NULL;
 }
 
 int COpenGLDrawer::Draw(const std::shared_ptr<IGPURes>& pTarget, DrawerGeometryType eType, uint32_t lineWidth,
-                        IGPURes* pTextures)
+                        IGPURes* pTextures, VertexRange range)
 {
     const std::shared_ptr<IRenderBase> pRenderBase = m_pRenderBase.lock();
     if (!pRenderBase)
@@ -74,7 +75,7 @@ int COpenGLDrawer::Draw(const std::shared_ptr<IGPURes>& pTarget, DrawerGeometryT
             return RENDER_ERR_GL;
     }
     RENDER_RETURN_IF_FAILED(pRenderBase->SetRenderTarget(pTarget));
-    const int result = DrawVertices(*pShader, PrimitiveOf(eType), pTextures);
+    const int result = DrawVertices(*pShader, PrimitiveOf(eType), pTextures, range);
     pShader->UnUseShader();
     return result;
 }

@@ -11,10 +11,11 @@ public:
 
     int DrawGeometry(const std::shared_ptr<IGPURes>& pTarget, DrawerGeometryType eType, uint32_t width) override;
     int DrawImage(const std::shared_ptr<IGPURes>& pTarget, DrawerGeometryType eType,
-                  const std::shared_ptr<IGPURes>& pGPURes) override;
+                  const std::shared_ptr<IGPURes>& pGPURes, VertexRange range) override;
 
 private:
-    int Draw(const std::shared_ptr<IGPURes>& pTarget, DrawerGeometryType eType, uint32_t lineWidth, IGPURes* pTextures);
+    int Draw(const std::shared_ptr<IGPURes>& pTarget, DrawerGeometryType eType, uint32_t lineWidth, IGPURes* pTextures,
+             VertexRange range);
 
     std::shared_ptr<CGLWinSys> m_pGLWinSys;
 };

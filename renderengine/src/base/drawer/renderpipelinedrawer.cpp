@@ -141,7 +141,7 @@ int CRenderPipelineDrawer::DrawGeometry(uint32_t width)
     return RENDER_OK;
 }
 
-int CRenderPipelineDrawer::DrawImage(const std::shared_ptr<IGPURes>& pGPURes)
+int CRenderPipelineDrawer::DrawImage(const std::shared_ptr<IGPURes>& pGPURes, VertexRange range)
 {
     RENDER_RETURN_IF_FAILED(CheckReady());
     UpdateAntiAliasLayer(nullptr);
@@ -151,7 +151,8 @@ int CRenderPipelineDrawer::DrawImage(const std::shared_ptr<IGPURes>& pGPURes)
     const std::lock_guard lock(m_DrawMutex);
     const RenderPipelineAttris& attris = m_RenderPipelineAttris[0];
     RENDER_RETURN_IF_FAILED(m_pShader->Bind(m_pDrawer, attris.eShaderName));
-    return RENDER_LOG_IF_FAILED(m_pDrawer->DrawImage(m_PipelineLayerImage[0].Out, attris.eGeometryType, pGPURes));
+    return RENDER_LOG_IF_FAILED(
+        m_pDrawer->DrawImage(m_PipelineLayerImage[0].Out, attris.eGeometryType, pGPURes, range));
 }
 
 int CRenderPipelineDrawer::DrawImage(const RenderImage& stImage)
@@ -184,7 +185,7 @@ int CRenderPipelineDrawer::DrawLayers()
         if (!layer.In)
             return RENDER_FAIL(RENDER_ERR_NULL, "m_PipelineLayerImage[i].In is nullptr!\n");
         RENDER_RETURN_IF_FAILED(m_pShader->Bind(m_pDrawer, attris.eShaderName));
-        RENDER_RETURN_IF_FAILED(m_pDrawer->DrawImage(layer.Out, attris.eGeometryType, layer.In));
+        RENDER_RETURN_IF_FAILED(m_pDrawer->DrawImage(layer.Out, attris.eGeometryType, layer.In, {}));
     }
     return RENDER_OK;
 }

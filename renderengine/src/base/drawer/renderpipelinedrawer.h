@@ -40,8 +40,8 @@ public:
 
     int DrawGeometry(uint32_t width = 0);
     int DrawImage(const RenderImage& stImage) override;
-    // Draws a resource that the caller has filled.
-    int DrawImage(const std::shared_ptr<IGPURes>& pGPURes);
+    // Draws a resource that the caller has filled, with some or all of the vertices of the last upload.
+    int DrawImage(const std::shared_ptr<IGPURes>& pGPURes, VertexRange range = {});
 
 private:
     int ResetDrawerObjets();

@@ -52,13 +52,25 @@ int CCharacterDrawerRegularImp::Draw(const FontInfo& font, std::u16string_view t
     if (CreateCharData(font, text, x, y, angle) != RENDER_OK)
         return RENDER_FAIL(RENDER_ERR_RESOURCE, "CreateCharData Failed!\n");
 
-    std::array<RenderColor, 6> colors{};
-    colors.fill(font.stColor);
+    if (m_vecCharQuads.empty())
+        return RENDER_OK;
+
+    // One upload for the line, and a draw of its own quad with each glyph's texture.
+    constexpr uint32_t kQuadVertices = kQuadTexCoords.size();
+    m_vecVertices.clear();
+    m_vecTexCoords.clear();
     for (const CharQuad& quad : m_vecCharQuads) {
-        const VerAndTexCoords stVerAndTexCoords{colors.size(), quad.vertices.data(), kQuadTexCoords.data(),
-                                                colors.data()};
-        RENDER_RETURN_IF_FAILED(m_pDrawer->SetVerAndTexCoords(SHADER_NAME::Text, stVerAndTexCoords));
-        RENDER_RETURN_IF_FAILED(m_pDrawer->DrawImage(quad.pGPURes));
+        m_vecVertices.insert(m_vecVertices.end(), quad.vertices.begin(), quad.vertices.end());
+        m_vecTexCoords.insert(m_vecTexCoords.end(), kQuadTexCoords.begin(), kQuadTexCoords.end());
+    }
+    m_vecColors.assign(m_vecVertices.size(), font.stColor);
+    const VerAndTexCoords stVerAndTexCoords{static_cast<uint32_t>(m_vecVertices.size()), m_vecVertices.data(),
+                                            m_vecTexCoords.data(), m_vecColors.data()};
+    RENDER_RETURN_IF_FAILED(m_pDrawer->SetVerAndTexCoords(SHADER_NAME::Text, stVerAndTexCoords));
+    uint32_t first = 0;
+    for (const CharQuad& quad : m_vecCharQuads) {
+        RENDER_RETURN_IF_FAILED(m_pDrawer->DrawImage(quad.pGPURes, {first, kQuadVertices}));
+        first += kQuadVertices;
     }
     return RENDER_OK;
 }

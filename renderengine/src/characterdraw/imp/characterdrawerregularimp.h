@@ -38,6 +38,10 @@ private:
 
     std::shared_ptr<IRenderBase> m_pRenderBase; // first, so that it outlives the textures
     std::vector<CharQuad> m_vecCharQuads;       // of the call in progress
+    // The upload of the call in progress, kept for their capacity.
+    std::vector<Vec3> m_vecVertices;
+    std::vector<Vec2> m_vecTexCoords;
+    std::vector<RenderColor> m_vecColors;
     std::shared_ptr<CRenderPipelineDrawer> m_pDrawer;
     RenderType m_eRenderType;
     // Both caches are used only under mutexFreeType.
