@@ -8,12 +8,12 @@
 // The run fails, with a line saying why, on a call that does not return (see watchdog.h), on any other result, on
 // handles, threads or GDI objects above the level of a few ports opened and closed before, and when a port opened
 // afterwards draws no curve.
-#include <cstdarg>
 #include <cstdio>
 #include <random>
 #include <vector>
 #include "front/host/library.h"
 #include "front/host/port.h"
+#include "stress/fault.h"
 #include "stress/holdings.h"
 #include "stress/panelcheck.h"
 #include "stress/watchdog.h"
@@ -26,20 +26,6 @@ constexpr uint32_t kPorts = KORVEL_MAX_PORT + 1;
 constexpr int kColumns = 32, kWindowWidth = 60, kWindowHeight = 33; // all of them on the 1920 by 1080 display
 constexpr int kWarmPorts = 16, kPlayedFrames = 50;
 constexpr uint32_t kCallBoundMs = 60'000, kSettleMs = 30'000;
-
-int g_faults = 0;
-
-void Fault(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::fputs("fault: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-    va_end(args);
-    ++g_faults;
-}
 
 class AllPorts {
 public:
@@ -161,7 +147,7 @@ int AllPorts::Run(int rounds)
     m_windows.clear();
     if (!m_slot.Time("a panel afterwards", 0, [&] { return DrawsAPanel(m_korvel, kPorts - 1); }))
         Fault("a port opened after the rounds draws no curve");
-    return g_faults == 0 ? 0 : 1;
+    return ExitCode();
 }
 
 } // namespace

@@ -18,8 +18,8 @@
 // does not allow, on handles, threads or GDI objects above the warm level, on memory growing faster than the bound
 // below, and when a port opened afterwards draws no curve.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
-#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +27,7 @@
 #include <vector>
 #include "front/host/files.h"
 #include "front/host/library.h"
+#include "stress/fault.h"
 #include "stress/holdings.h"
 #include "stress/panelcheck.h"
 #include "stress/watchdog.h"
@@ -53,20 +54,6 @@ constexpr double kGrowthPerMinute = 1 << 20;
 constexpr int64_t kShortRunGrowth = 2 << 20;
 
 constexpr const char* kModules[] = {"OSTREL", "PLAYER", "NETWORK", "DECODER"};
-
-std::atomic<int> g_faults = 0;
-
-void Fault(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::fputs("fault: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-    va_end(args);
-    ++g_faults;
-}
 
 int Uniform(Random& random, int low, int high)
 {
@@ -525,7 +512,7 @@ int VideoWall::Run()
         m_korvel.reset();
         return 0;
     });
-    return g_faults == 0 ? 0 : 1;
+    return ExitCode();
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#include "stress/fault.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+
+namespace stress {
+namespace {
+
+std::atomic<int> g_faults = 0;
+
+} // namespace
+
+void Fault(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::fputs("fault: ", stderr);
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    va_end(args);
+    ++g_faults;
+}
+
+int ExitCode()
+{
+    return g_faults == 0 ? 0 : 1;
+}
+
+} // namespace stress
