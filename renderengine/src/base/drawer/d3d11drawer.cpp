@@ -36,7 +36,7 @@ int CD3D11Drawer::PrepareDraw(IRenderBase& renderBase, const std::shared_ptr<IGP
         return RENDER_FAIL(RENDER_ERR_NULL, "the Shader is empty!\n");
     // Going on without a target would draw into whichever window used the shared context last.
     RENDER_RETURN_IF_FAILED(renderBase.SetRenderTarget(pTarget));
-    m_pD3D11RenderEnv->pD3d11Context->IASetPrimitiveTopology(TopologyOf(eType));
+    m_pD3D11RenderEnv->pState->SetTopology(TopologyOf(eType));
     return m_pShader->UseShader();
 }
 

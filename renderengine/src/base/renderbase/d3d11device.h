@@ -6,6 +6,7 @@
 #include <wrl/client.h>
 #include <platform/mutex.h>
 #include <render/types.h>
+#include "base/renderbase/d3d11contextstate.h"
 #include "singleton.h"
 
 namespace render {
@@ -19,6 +20,7 @@ struct D3D11RenderEnv {
     ID3D11Device* pD3d11Device = nullptr;
     ID3D11DeviceContext* pD3d11Context = nullptr;
     platform::Mutex* pContextMutex = nullptr;
+    D3D11ContextState* pState = nullptr; // of the context; the back end fills it in
 };
 
 // For the constructors of drawers, resources and shaders: throws when the back end is gone or of another kind.

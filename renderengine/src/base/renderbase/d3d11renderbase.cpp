@@ -64,7 +64,12 @@ CD3D11RenderBase::CD3D11RenderBase(const D3D11RenderEnv* pEnv, const ColorFormat
     if (pEnv && pEnv->eEnvType != RENDER_TYPE_D3D11)
         throw "the HW RenderEnv is not D3D11 Data!";
     m_D3D11RenderEnv = pEnv ? *pEnv : CD3DX11ObjSingleton::GetInstance().GetRenderEnv();
+    m_bLentContext = pEnv != nullptr;
 
+    if (Context()) {
+        m_pContextState = ContextStateOf(Context());
+        m_D3D11RenderEnv.pState = m_pContextState.get();
+    }
     if (!Device() || !Context() || !m_D3D11RenderEnv.pContextMutex || !SwapchainInit(8)) {
         RENDER_LOG_ERROR("SwapchainInit Failed.\n");
         throw "SwapchainInit error!";
@@ -136,6 +141,7 @@ void CD3D11RenderBase::ReleaseBackBuffer()
 {
     // A bound view is a reference too. Every draw binds its own target, so no other window misses it.
     Context()->OMSetRenderTargets(0, nullptr, nullptr);
+    State().Forget();
     m_pRenderTargetView.Reset();
     m_pBackBuffer.Reset();
 }
@@ -199,11 +205,10 @@ void CD3D11RenderBase::CreateRenderStates()
 
 void CD3D11RenderBase::SelectBlendState(BlendState index)
 {
-    constexpr float kFactor[4] = {};
     if (index == BLEND_STATE_ALPHA)
-        Context()->OMSetBlendState(m_pAlphaBlendState.Get(), kFactor, D3D11_DEFAULT_SAMPLE_MASK);
+        State().SetBlendState(m_pAlphaBlendState.Get());
     else if (index == BLEND_STATE_MASK)
-        Context()->OMSetBlendState(m_pMaskBlendState.Get(), kFactor, D3D11_DEFAULT_SAMPLE_MASK);
+        State().SetBlendState(m_pMaskBlendState.Get());
 }
 
 int CD3D11RenderBase::CheckWindows(bool& bWinChanged)
@@ -270,10 +275,14 @@ int CD3D11RenderBase::SetRenderTarget(const std::shared_ptr<IGPURes>& pTarget)
         viewport.Height = static_cast<float>(area.Height);
     }
     m_nCommitState = pTarget ? COMMIT_PENDING : COMMIT_DONE;
-    if (CountDraw())
+    const bool bFirstDraw = CountDraw();
+    // Once a frame, in case anything has bound past the record; before every draw on a context that a caller lent us,
+    // since it binds there too.
+    if (bFirstDraw || m_bLentContext)
+        State().Forget();
+    if (bFirstDraw)
         Clear(pView);
-    Context()->OMSetRenderTargets(1, &pView, nullptr);
-    Context()->RSSetViewports(1, &viewport);
+    State().SetRenderTarget(pView, viewport);
     return RENDER_OK;
 }
 

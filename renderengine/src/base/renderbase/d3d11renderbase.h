@@ -59,6 +59,7 @@ private:
     }
     ID3D11Device* Device() const { return m_D3D11RenderEnv.pD3d11Device; }
     ID3D11DeviceContext* Context() const { return m_D3D11RenderEnv.pD3d11Context; }
+    D3D11ContextState& State() const { return *m_D3D11RenderEnv.pState; }
 
     bool CreateSwapChain(int32_t bits);
     bool ResizeSwapChain();
@@ -72,6 +73,8 @@ private:
 
     BlendState m_nBlendStateRequest = BLEND_STATE_ALPHA;
     D3D11RenderEnv m_D3D11RenderEnv;
+    std::shared_ptr<D3D11ContextState> m_pContextState;
+    bool m_bLentContext = false; // the caller's context, not the engine's shared one
     ComPtr<ID3D11Texture2D> m_pBackBuffer;
     ComPtr<IDXGIFactory2> m_pFactory; // outlives the swap chain, whose release in Wine 8 still uses its outputs
     ComPtr<IDXGISwapChain1> m_pSwapChain;

@@ -196,12 +196,9 @@ int CD3D11Shader::UseShader()
 {
     if (!m_pBound)
         return RENDER_ERR_NULL;
-    ID3D11DeviceContext* pContext = m_pD3D11RenderEnv->pD3d11Context;
-    pContext->VSSetShader(m_pBound->pVertexShader.Get(), nullptr, 0);
-    pContext->PSSetShader(m_pBound->pPixelShader.Get(), nullptr, 0);
-    pContext->IASetInputLayout(m_pBound->pVertexLayout.Get());
-    ID3D11Buffer* const constants[] = {m_pBound->pConstBuffers[0].Get(), m_pBound->pConstBuffers[1].Get()};
-    pContext->PSSetConstantBuffers(0, std::size(constants), constants);
+    D3D11ContextState& state = *m_pD3D11RenderEnv->pState;
+    state.SetShaders(m_pBound->pVertexShader.Get(), m_pBound->pPixelShader.Get(), m_pBound->pVertexLayout.Get());
+    state.SetPixelConstants({m_pBound->pConstBuffers[0].Get(), m_pBound->pConstBuffers[1].Get()});
     return RENDER_OK;
 }
 
@@ -209,13 +206,11 @@ bool CD3D11Shader::BindVertexBuffers()
 {
     if (!m_pBound)
         return false;
-    ID3D11DeviceContext* pContext = m_pD3D11RenderEnv->pD3d11Context;
-    constexpr UINT kOffset = 0;
-    pContext->IASetVertexBuffers(0, 1, m_pBound->VertexBuffer.pBuffer.GetAddressOf(), &m_pBound->VertexBuffer.uStride,
-                                 &kOffset);
+    D3D11ContextState& state = *m_pD3D11RenderEnv->pState;
+    state.SetVertexBuffer(m_pBound->VertexBuffer.pBuffer.Get(), m_pBound->VertexBuffer.uStride);
     ID3D11Buffer* pIndices = m_pBound->VertexIndexBuffer.pBuffer.Get();
     if (pIndices)
-        pContext->IASetIndexBuffer(pIndices, DXGI_FORMAT_R32_UINT, 0);
+        state.SetIndexBuffer(pIndices);
     return pIndices != nullptr;
 }
 
