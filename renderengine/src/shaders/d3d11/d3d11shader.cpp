@@ -142,7 +142,8 @@ int CD3D11Shader::WriteBuffer(D3D11ShaderBuffer& buffer, D3D11_BIND_FLAG binding
     const uint32_t first = (buffer.uUsed + stride - 1) / stride;
     const bool fits = buffer.uUsed <= buffer.uBufferSize && first <= (buffer.uBufferSize - size) / stride;
     const uint32_t offset = fits ? first * stride : 0;
-    RENDER_RETURN_IF_FAILED(MapAndCopy(buffer, fits ? offset : UINT32_MAX, pData, size));
+    RENDER_RETURN_IF_FAILED(
+        MapAndCopy(buffer, fits ? D3D11_MAP_WRITE_NO_OVERWRITE : D3D11_MAP_WRITE_DISCARD, offset, pData, size));
     buffer.uUsed = offset + size;
     buffer.uStride = stride;
     buffer.uNum = count;
@@ -150,17 +151,15 @@ int CD3D11Shader::WriteBuffer(D3D11ShaderBuffer& buffer, D3D11_BIND_FLAG binding
     return RENDER_OK;
 }
 
-// An offset of UINT32_MAX discards the buffer and writes at its start.
-int CD3D11Shader::MapAndCopy(D3D11ShaderBuffer& buffer, uint32_t offset, const void* pData, uint32_t size)
+int CD3D11Shader::MapAndCopy(D3D11ShaderBuffer& buffer, D3D11_MAP mapType, uint32_t offset, const void* pData,
+                             uint32_t size)
 {
-    const bool discard = offset == UINT32_MAX;
     const std::lock_guard lock(*m_pD3D11RenderEnv->pContextMutex);
     ID3D11DeviceContext* pContext = m_pD3D11RenderEnv->pD3d11Context;
     D3D11_MAPPED_SUBRESOURCE mapped{};
-    if (RENDER_HRESULT_FAILED(pContext->Map(
-            buffer.pBuffer.Get(), 0, discard ? D3D11_MAP_WRITE_DISCARD : D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped)))
+    if (RENDER_HRESULT_FAILED(pContext->Map(buffer.pBuffer.Get(), 0, mapType, 0, &mapped)))
         return RENDER_ERR_RESOURCE;
-    std::memcpy(static_cast<uint8_t*>(mapped.pData) + (discard ? 0 : offset), pData, size);
+    std::memcpy(static_cast<uint8_t*>(mapped.pData) + offset, pData, size);
     pContext->Unmap(buffer.pBuffer.Get(), 0);
     return RENDER_OK;
 }

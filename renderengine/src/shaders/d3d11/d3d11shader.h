@@ -78,7 +78,7 @@ private:
                     uint32_t count);
     HRESULT CreateDynamicBuffer(D3D11_BIND_FLAG binding, const void* pData, uint32_t size,
                                 ComPtr<ID3D11Buffer>& pBuffer) const;
-    int MapAndCopy(D3D11ShaderBuffer& buffer, uint32_t offset, const void* pData, uint32_t size);
+    int MapAndCopy(D3D11ShaderBuffer& buffer, D3D11_MAP mapType, uint32_t offset, const void* pData, uint32_t size);
 
     std::unordered_map<SHADER_NAME, stD3D11ShaderData> m_mapShaderReses;
     stD3D11ShaderData* m_pBound = nullptr; // the record of m_eBindedShaderName
