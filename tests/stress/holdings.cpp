@@ -5,27 +5,14 @@
 
 namespace stress {
 
-namespace {
-
-// As test::GdiObjectCount does it, by type.
-std::map<DWORD, int> GdiObjectsByType()
-{
-    std::map<DWORD, int> counts;
-    for (uintptr_t index = 1; index <= UINT16_MAX; ++index)
-        if (const DWORD type = GetObjectType(reinterpret_cast<HGDIOBJ>(index)))
-            ++counts[type];
-    return counts;
-}
-
-} // namespace
-
 Holdings Measure()
 {
     Holdings holdings;
     holdings.handles = test::KernelHandleCount();
     holdings.threads = test::ThreadCount();
-    holdings.gdiObjects = test::GdiObjectCount();
-    holdings.gdiObjectsByType = GdiObjectsByType();
+    holdings.gdiObjectsByType = test::GdiObjectsByType();
+    for (const auto& [type, count] : holdings.gdiObjectsByType)
+        holdings.gdiObjects += count;
     holdings.heapBytes = test::HeapBytes();
     holdings.runtimeHeapBytes = test::RuntimeHeapBytes();
     holdings.addressSpaceBytes = test::AddressSpaceBytes();

@@ -113,18 +113,6 @@ struct Counts {
                          iniChanges = 0;
 };
 
-const char* WindowClass()
-{
-    static const char* const name = [] {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.lpszClassName = "KorvelVideoWall";
-        RegisterClassA(&windowClass);
-        return windowClass.lpszClassName;
-    }();
-    return name;
-}
-
 class VideoWall {
 public:
     VideoWall(uint32_t seed, int seconds, bool closeFirst) : m_seed(seed), m_seconds(seconds), m_closeFirst(closeFirst)
@@ -143,15 +131,10 @@ public:
 private:
     using Slot = Watchdog::Slot;
 
-    HWND MakeWindow(int tile)
+    static HWND MakeWindow(int tile)
     {
-        const HWND window =
-            CreateWindowExA(0, WindowClass(), "", WS_POPUP, tile % kColumns * kTileWidth, tile / kColumns * kTileHeight,
-                            kTileWidth, kTileHeight, nullptr, nullptr, nullptr, nullptr);
-        if (!window)
-            throw std::runtime_error("no window could be made; is there a display?");
-        ShowWindow(window, SW_SHOWNOACTIVATE);
-        return window;
+        return test::MakeShownWindow(kTileWidth, kTileHeight, tile % kColumns * kTileWidth,
+                                     tile / kColumns * kTileHeight);
     }
 
     // Each of these checks its result against what the header allows.

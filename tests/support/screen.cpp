@@ -101,13 +101,19 @@ bool WaitUntil(const std::function<bool()>& condition)
     return condition();
 }
 
-Window::Window(int width, int height, int x, int y)
-    : m_window(CreateWindowExA(0, WindowClass(), "", WS_POPUP, x, y, width, height, nullptr, nullptr, nullptr, nullptr))
+HWND MakeShownWindow(int width, int height, int x, int y)
 {
-    if (!m_window)
+    const HWND window =
+        CreateWindowExA(0, WindowClass(), "", WS_POPUP, x, y, width, height, nullptr, nullptr, nullptr, nullptr);
+    if (!window)
         throw std::runtime_error("no window could be made; is there a display?");
     // Wine hands an active window to the window manager, and on destroying it waits two seconds for one to answer.
-    ShowWindow(m_window, SW_SHOWNOACTIVATE);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    return window;
+}
+
+Window::Window(int width, int height, int x, int y) : m_window(MakeShownWindow(width, height, x, y))
+{
     PumpMessages();
 }
 

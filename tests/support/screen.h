@@ -44,6 +44,10 @@ struct ExpectedPixel {
 bool WaitUntil(const std::function<bool()>& condition);
 void PumpMessages();
 
+// A visible, borderless window that nothing else paints, not yet pumped; the caller destroys it. Throws when there is
+// no display.
+HWND MakeShownWindow(int width, int height, int x = 0, int y = 0);
+
 // A visible, borderless window that nothing else paints. Windows that are read back must not overlap.
 class Window {
 public:

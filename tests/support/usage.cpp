@@ -49,11 +49,20 @@ int KernelHandleCount()
 }
 
 // Wine's GetGuiResources always says 0 too. The low word of a handle is its index, and is accepted by itself.
+std::map<DWORD, int> GdiObjectsByType()
+{
+    std::map<DWORD, int> counts;
+    for (uintptr_t index = 1; index <= UINT16_MAX; ++index)
+        if (const DWORD type = GetObjectType(reinterpret_cast<HGDIOBJ>(index)))
+            ++counts[type];
+    return counts;
+}
+
 int GdiObjectCount()
 {
     int count = 0;
-    for (uintptr_t index = 1; index <= UINT16_MAX; ++index)
-        count += GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0;
+    for (const auto& [type, objects] : GdiObjectsByType())
+        count += objects;
     return count;
 }
 

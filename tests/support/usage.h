@@ -2,13 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <windows.h>
 
 namespace test {
 
 int ThreadCount();
 int KernelHandleCount();
-// Device contexts, pens, brushes, fonts, bitmaps and regions.
+// Device contexts, pens, brushes, fonts, bitmaps and regions; and the same by GetObjectType's OBJ_ values.
 int GdiObjectCount();
+std::map<DWORD, int> GdiObjectsByType();
 int FreeTlsSlotCount();
 // Allocated blocks, over all heaps.
 int64_t HeapBytes();
