@@ -31,13 +31,7 @@ constexpr AVPixelFormat PEER_FORMATS[CONVERT_FORMAT_COUNT] = {
     AV_PIX_FMT_NV12, AV_PIX_FMT_RGB555, AV_PIX_FMT_BGR24, AV_PIX_FMT_NV21,    AV_PIX_FMT_RGBA,
 };
 
-void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "could not %s\n", what);
-        std::exit(EXIT_FAILURE);
-    }
-}
+using bench::Require;
 
 // Rows without padding, filled with noise.
 struct Picture {

@@ -24,13 +24,7 @@ constexpr int32_t ONE_A_SECOND_US = 1000000, TWENTY_FIVE_A_SECOND_US = 40000;
 constexpr double SEND_TARGET = 2.0, CLOSE_TARGET = 2.0;
 constexpr SYSTEMTIME TIME{2024, 3, 4, 7, 8, 9, 10, 45};
 
-void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "could not %s\n", what);
-        std::exit(EXIT_FAILURE);
-    }
-}
+using bench::Require;
 
 void Require(int32_t result, const char* what)
 {

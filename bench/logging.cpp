@@ -11,8 +11,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -22,19 +20,7 @@ constexpr int FRAME = 1234, INTERVAL = 40, PORT = 7;
 constexpr int32_t NO_SIZE_LIMIT = -1; // so that no rollover falls into a round
 constexpr double WRITTEN_TARGET = 1.10, PEER_TARGET = 1.0;
 
-void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "could not %s\n", what);
-        std::exit(EXIT_FAILURE);
-    }
-}
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
+using bench::Require;
 
 // Counts the heap blocks that a module asks the C runtime for, by patching its import table.
 class AllocationCounter {
@@ -156,7 +142,7 @@ int main()
                 korvel.SetLogLevel(MODULE, KORVEL_LEVEL_INFO) == KORVEL_OK && write(korvel.LogInfo) == KORVEL_OK,
             "log a line");
     // The bare calls write the very line that Korvel wrote.
-    const std::string line = ReadFile(folder / "korvel.log");
+    const std::string line = folder.Read("korvel.log");
     Require(line.size() > std::strlen(LINE_FORMAT) && line.back() == '\n', "read the line back");
     const BareLine bare(folder / "bare.log", line);
     PeerLogger(folder / "peer.log");
@@ -183,6 +169,6 @@ int main()
                 allocated == 0 ? "met" : "MISSED");
 
     // Each call had to leave its line in the file.
-    Require(ReadFile(folder / "korvel.log").size() == line.size() * (1 + 101 * 51), "find every line in the file");
+    Require(folder.Read("korvel.log").size() == line.size() * (1 + 101 * 51), "find every line in the file");
     spdlog::drop_all();
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,15 @@ std::array<Seconds, sizeof...(Contenders)> MedianTimes(Plan plan, Contenders&&..
         medians[i] = (*middle)[i];
     }
     return medians;
+}
+
+// Ends the benchmark when what it needs cannot be had: "could not <what>".
+inline void Require(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "could not %s\n", what);
+        std::exit(EXIT_FAILURE);
+    }
 }
 
 struct Row {

@@ -23,13 +23,7 @@ constexpr int SAMPLES = 200;
 constexpr int ERROR_ROWS = 10;
 constexpr double TARGET = 1.5;
 
-void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "could not %s\n", what);
-        std::exit(EXIT_FAILURE);
-    }
-}
+using bench::Require;
 
 // 200 rendering intervals around 40 ms, of which ten are anomalies: each has a marker and an error row.
 Korvel::QoeSnapshot PanelSnapshot()
