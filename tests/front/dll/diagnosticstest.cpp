@@ -11,14 +11,17 @@ using namespace testing;
 
 class Diagnostics : public Test {
 protected:
-    // Plays a script into a new port and gives the report, with the time of opening replaced by "<entered>".
-    std::string ReportOf(const std::function<void(Port&)>& script, const std::filesystem::path& name = "report.txt")
+    // Plays a script into a new port and gives the report, with the time of opening replaced by "<entered>". A window
+    // that showed a curve before keeps it on the screen, so each report of a test needs a window of its own.
+    std::string ReportOf(const std::function<void(Port&)>& script, const std::filesystem::path& name = "report.txt",
+                         const Window* on = nullptr)
     {
-        Port port(korvel, 0, window.Handle());
+        const Window& target = on ? *on : window;
+        Port port(korvel, 0, target.Handle());
         port.ReportTo(folder / name);
         script(port);
         port.Show(KORVEL_CURVE_RENDER_INTERVAL);
-        EXPECT_TRUE(window.Shows(HasCurve));
+        EXPECT_TRUE(target.Shows(HasCurve));
         port.Close();
         return std::regex_replace(folder.Read(name), std::regex(Today() + R"( \d\d:\d\d:\d\d)"), "<entered>");
     }
@@ -125,7 +128,8 @@ TEST_F(Diagnostics, ASlowStreamSkipsNothingAndItsDecoderCanBeBlamed)
             port.Play(20, 499);
             korvel.SendStatisticMessage(0, KORVEL_STAT_RENDER_INTERVAL, 500'000, 21, 0, time);
         };
-        EXPECT_THAT(ReportOf(script),
+        const Window fresh(640, 360, 640, 0);
+        EXPECT_THAT(ReportOf(script, "report.txt", &fresh),
                     EndsWith("\n0                        1\nDetails\nUnSmooth    <entered>,Seq "
                              "21,Insufficient decoding capability. You can only decode up to 4 FPS\n"))
             << (time ? "year 0" : "no time");
