@@ -151,6 +151,22 @@ TEST_F(Interface, DestroyDuringADrawLetsTheDrawFinish)
     EXPECT_EQ(RENDER_GetRenderType(handle), RENDER_TYPE_NONE);
 }
 
+TEST_F(Interface, AFactoryWithoutABackEndRefusesRatherThanDraws)
+{
+    // RENDER_Create registers no such factory, but the functions do not rely on that.
+    CRenderFactory& factory = canvas.Factory();
+    const std::shared_ptr<IRenderBase> backEnd = std::move(factory.m_pRenderBase);
+    const RenderColor grey{128, 128, 128, 255};
+    const FontInfo font{0, 14, grey, 0, 14, 0};
+    EXPECT_THAT((std::array{RENDER_ClearScreen(handle, &grey), RENDER_Present(handle), RENDER_DiscardFrame(handle),
+                            RENDER_DrawLines(handle, kPoints, 2), RENDER_SetFontInfo(handle, &font)}),
+                ElementsAre(RENDER_ERR_UNSUPPORTED, RENDER_OK, RENDER_OK, RENDER_ERR_CREATE, RENDER_ERR_CREATE));
+    EXPECT_EQ(RENDER_GetCharactersOccupancy(handle, "a"), RenderRect{});
+
+    factory.m_pRenderBase = backEnd;
+    EXPECT_OK(RENDER_DrawLines(handle, kPoints, 2)) << "a failed creation is tried again";
+}
+
 TEST_F(Interface, ViewportFollowsTheFixedSizeAndTheRatio)
 {
     IRenderBase& base = canvas.Base();
