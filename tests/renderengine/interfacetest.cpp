@@ -3,6 +3,7 @@
 #include <cmath>
 #include <future>
 #include "rendercaps.h"
+#include "renderlog.h"
 #include "renderengine/canvas.h"
 
 using namespace render;
@@ -110,6 +111,25 @@ TEST_F(Interface, ALineThatCannotBeTessellatedFailsAlone)
     canvas.Present();
     EXPECT_TRUE(canvas.window.Shows(
         {{60, 50, kGreen}, {60, 42, kGreen}, {67, 50, kGreen}, {67, 43, kBlack}, {80, 50, kBlack}}));
+}
+
+std::vector<std::string> g_traced;
+
+void RENDER_CALL Trace(const char*, const char*, int32_t, const char* format, va_list)
+{
+    g_traced.emplace_back(format);
+}
+
+TEST_F(Interface, EachPresentTracesTheLinesBatch)
+{
+    canvas.SetPen(kRed, 2);
+    canvas.Lines({{10, 10}, {90, 10}});
+    GetRenderLogTable().trace = Trace;
+    canvas.Present();
+    EXPECT_EQ(RENDER_Present(handle), RENDER_ERR_NOTHING_DRAWN);
+    GetRenderLogTable().trace = nullptr;
+    EXPECT_EQ(std::ranges::count(g_traced, "CLinesDrawerRegularImp::Notify\n"), 2);
+    EXPECT_EQ(std::ranges::count(g_traced, "m_vertices is empty,Draw nothing!\n"), 1);
 }
 
 TEST_F(Interface, ACallerThatNeverPresentsCannotExhaustTheMemory)
