@@ -14,7 +14,8 @@ constexpr int kVersion[] = {2, 0, 0, 68896};
 constexpr float kMinArrowRate = 1e-05f, kMaxArrowRate = 10.0f;
 constexpr double kUnboundedBoxSize = 10000;
 
-// A registered factory always has a back end. The lock is never held while one draws or is destroyed.
+// A registered factory always has a back end; the functions still do not rely on it. The lock is never held while one
+// draws or is destroyed.
 std::unordered_map<void*, std::shared_ptr<CRenderFactory>> mapRenderHandle;
 platform::RecursiveMutex mutexRenderHandle;
 
@@ -108,6 +109,8 @@ int32_t RENDER_CALL RENDER_ClearScreen(void* pHandle, const RenderColor* pColor)
         return RENDER_FAIL(RENDER_ERR_INVALID_PARAM, "pColor is NULL\n");
     return WithFactory(pHandle, [&](CRenderFactory& factory) {
         factory.m_ClearColor = *pColor;
+        if (!factory.m_pRenderBase)
+            return static_cast<int>(RENDER_ERR_UNSUPPORTED);
         return factory.m_pRenderBase->ClearScreen(pColor->r, pColor->g, pColor->b, pColor->a);
     });
 }
@@ -203,7 +206,7 @@ int32_t RENDER_CALL RENDER_Present(void* pHandle)
             const std::lock_guard lock(factory.m_ProfiledWindowMutex);
             RENDER_RETURN_IF_FAILED(factory.m_pProfiledWindowDrawer->DrawProfiledWindow());
         }
-        return factory.m_pRenderBase->Present();
+        return factory.m_pRenderBase ? factory.m_pRenderBase->Present() : RENDER_OK;
     });
 }
 
@@ -212,7 +215,8 @@ int32_t RENDER_CALL RENDER_DiscardFrame(void* pHandle)
     return WithFactory(pHandle, [](CRenderFactory& factory) {
         if (factory.m_pPresentNotify)
             factory.m_pPresentNotify->DiscardAll();
-        factory.m_pRenderBase->DiscardFrame();
+        if (factory.m_pRenderBase)
+            factory.m_pRenderBase->DiscardFrame();
         return RENDER_OK;
     });
 }

@@ -59,6 +59,7 @@ TEST(FreeType, WithoutAFontTextFailsUntilTheFallbackAppears)
     EXPECT_EQ(RENDER_DrawCharacters(canvas.handle, "H", &at, 0), RENDER_ERR_RESOURCE);
     EXPECT_EQ(RENDER_DrawCharacters(canvas.handle, " ", &at, 0), RENDER_ERR_RESOURCE);
     EXPECT_EQ(RENDER_GetCharactersOccupancy(canvas.handle, "H"), RenderRect{});
+    EXPECT_THAT(EngineErrors(), testing::HasSubstr(" or pFontInfo "));
 
     std::filesystem::rename(spare, kFallbackFont);
     canvas.Text("H H", at);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <future>
 #include "rendercaps.h"
+#include "renderlog.h"
 #include "renderengine/canvas.h"
 
 using namespace render;
@@ -112,6 +113,25 @@ TEST_F(Interface, ALineThatCannotBeTessellatedFailsAlone)
         {{60, 50, kGreen}, {60, 42, kGreen}, {67, 50, kGreen}, {67, 43, kBlack}, {80, 50, kBlack}}));
 }
 
+std::vector<std::string> g_traced;
+
+void RENDER_CALL Trace(const char*, const char*, int32_t, const char* format, va_list)
+{
+    g_traced.emplace_back(format);
+}
+
+TEST_F(Interface, EachPresentTracesTheLinesBatch)
+{
+    canvas.SetPen(kRed, 2);
+    canvas.Lines({{10, 10}, {90, 10}});
+    GetRenderLogTable().trace = Trace;
+    canvas.Present();
+    EXPECT_EQ(RENDER_Present(handle), RENDER_ERR_NOTHING_DRAWN);
+    GetRenderLogTable().trace = nullptr;
+    EXPECT_EQ(std::ranges::count(g_traced, "CLinesDrawerRegularImp::Notify\n"), 2);
+    EXPECT_EQ(std::ranges::count(g_traced, "m_vertices is empty,Draw nothing!\n"), 1);
+}
+
 TEST_F(Interface, ACallerThatNeverPresentsCannotExhaustTheMemory)
 {
     const std::vector<RenderPoint2D_> zigzag = [] {
@@ -149,6 +169,22 @@ TEST_F(Interface, DestroyDuringADrawLetsTheDrawFinish)
                             RENDER_DrawCharacters(handle, "a", kPoints, 0)}),
                 testing::Each(RENDER_ERR_INVALID_HANDLE));
     EXPECT_EQ(RENDER_GetRenderType(handle), RENDER_TYPE_NONE);
+}
+
+TEST_F(Interface, AFactoryWithoutABackEndRefusesRatherThanDraws)
+{
+    // RENDER_Create registers no such factory, but the functions do not rely on that.
+    CRenderFactory& factory = canvas.Factory();
+    const std::shared_ptr<IRenderBase> backEnd = std::move(factory.m_pRenderBase);
+    const RenderColor grey{128, 128, 128, 255};
+    const FontInfo font{0, 14, grey, 0, 14, 0};
+    EXPECT_THAT((std::array{RENDER_ClearScreen(handle, &grey), RENDER_Present(handle), RENDER_DiscardFrame(handle),
+                            RENDER_DrawLines(handle, kPoints, 2), RENDER_SetFontInfo(handle, &font)}),
+                ElementsAre(RENDER_ERR_UNSUPPORTED, RENDER_OK, RENDER_OK, RENDER_ERR_CREATE, RENDER_ERR_CREATE));
+    EXPECT_EQ(RENDER_GetCharactersOccupancy(handle, "a"), RenderRect{});
+
+    factory.m_pRenderBase = backEnd;
+    EXPECT_OK(RENDER_DrawLines(handle, kPoints, 2)) << "a failed creation is tried again";
 }
 
 TEST_F(Interface, ViewportFollowsTheFixedSizeAndTheRatio)

@@ -86,7 +86,7 @@ int CCharacterDrawerRegularImp::CreateCharData(const FontInfo& font, std::u16str
     const FreeTypeScope freeType;
     for (const char16_t character : text.substr(0, kMaxLineLength)) {
         CharFontData glyph{font.FontSize, angle, {}, nullptr};
-        RENDER_RETURN_IF_FAILED(GetGlyph(freeType, character, glyph));
+        RENDER_RETURN_IF_FAILED(GetGlyph(freeType, font, character, glyph));
         if (glyph.pGPURes)
             m_vecCharQuads.push_back({PlaceGlyph(glyph.placement, pen, toDevice), glyph.pGPURes});
         pen.x += glyph.placement.advanceX;
@@ -95,8 +95,9 @@ int CCharacterDrawerRegularImp::CreateCharData(const FontInfo& font, std::u16str
     return RENDER_OK;
 }
 
-// Completes a record that names the size and the angle.
-int CCharacterDrawerRegularImp::GetGlyph(const FreeTypeScope& freeType, char16_t character, CharFontData& glyph)
+// Completes a record that names the font's size and the angle.
+int CCharacterDrawerRegularImp::GetGlyph(const FreeTypeScope& freeType, const FontInfo& font, char16_t character,
+                                         CharFontData& glyph)
 {
     if (const auto found = m_mapCharFontData.find(character); found != m_mapCharFontData.end()) {
         for (const CharFontData& cached : found->second) {
@@ -107,7 +108,7 @@ int CCharacterDrawerRegularImp::GetGlyph(const FreeTypeScope& freeType, char16_t
         }
     }
 
-    const std::optional<RenderedGlyph> rendered = freeType->Render(character, glyph.fontSize, glyph.angle);
+    const std::optional<RenderedGlyph> rendered = freeType->Render(character, font, glyph.angle);
     if (!rendered)
         return RENDER_ERR_INVALID_IMAGE;
     glyph.placement = rendered->placement;

@@ -31,7 +31,7 @@ private:
     };
 
     int CreateCharData(const FontInfo& font, std::u16string_view text, int32_t x, int32_t y, float angle);
-    int GetGlyph(const FreeTypeScope& freeType, char16_t character, CharFontData& glyph);
+    int GetGlyph(const FreeTypeScope& freeType, const FontInfo& font, char16_t character, CharFontData& glyph);
     void CacheGlyph(char16_t character, const CharFontData& glyph);
     std::optional<GlyphExtent> GetExtent(const FreeTypeScope& freeType, char16_t character, uint32_t fontSize);
     std::shared_ptr<IGPURes> CreateCharacterGPURes();

@@ -106,10 +106,11 @@ bool CFTCharacterEngine::Prepare(uint32_t fontSize, float angle)
     return true;
 }
 
-std::optional<RenderedGlyph> CFTCharacterEngine::Render(char16_t character, uint32_t fontSize, float angle)
+std::optional<RenderedGlyph> CFTCharacterEngine::Render(char16_t character, const FontInfo& font, float angle)
 {
-    if (!Prepare(fontSize, angle))
-        return std::nullopt;
+    if (!Prepare(font.FontSize, angle))
+        return RENDER_FAIL(std::nullopt, "the m_Face %p or pFontInfo %p is invalid!\n", static_cast<void*>(m_Face),
+                           static_cast<const void*>(&font));
     if (const FT_Error error = FT_Load_Char(m_Face, character, kLoadFlags))
         return RENDER_FAIL(std::nullopt, "FT_Load_Char ERROR,Err:%d!\n", error);
 

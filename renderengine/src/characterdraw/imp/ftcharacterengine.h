@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <platform/mutex.h>
+#include <render/types.h>
 #include "singleton.h"
 
 namespace render {
@@ -51,8 +52,9 @@ public:
     bool Open();
     void Close();
 
-    // Emboldened, and turned counter-clockwise by the angle in degrees. Nothing without a font or when it fails.
-    std::optional<RenderedGlyph> Render(char16_t character, uint32_t fontSize, float angle);
+    // At the font's size, emboldened, and turned counter-clockwise by the angle in degrees. Nothing without a font or
+    // when it fails.
+    std::optional<RenderedGlyph> Render(char16_t character, const FontInfo& font, float angle);
     // Nothing without a font; all zero for a glyph that cannot be loaded.
     std::optional<GlyphExtent> Measure(char16_t character, uint32_t fontSize);
 

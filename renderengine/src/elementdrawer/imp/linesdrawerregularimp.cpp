@@ -60,6 +60,12 @@ int CLinesDrawerRegularImp::Draw(const ElementInfo& stElementInfo, const RenderP
     return succeeded ? RENDER_OK : RENDER_ERR_DRAW;
 }
 
+int CLinesDrawerRegularImp::Notify()
+{
+    RENDER_LOG_TRACE("CLinesDrawerRegularImp::Notify\n");
+    return CBatchDrawerRegularImp::Notify();
+}
+
 bool CLinesDrawerRegularImp::AdjustSolidLine(const Stroke& stroke, const RenderPoint2D_& from, const RenderPoint2D_& to)
 {
     if (Room() < kVerticesPerSegment)

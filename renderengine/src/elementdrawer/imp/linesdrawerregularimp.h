@@ -11,6 +11,7 @@ public:
 
     // The dashes start afresh at each point. A segment that cannot be tessellated ends the line with RENDER_ERR_DRAW.
     int Draw(const ElementInfo& stElementInfo, const RenderPoint2D_* pPoints, uint32_t uPointNums);
+    int Notify() override;
 
 private:
     // What all segments of one line share.
