@@ -226,6 +226,42 @@ TEST_F(D3D11, RefusesWhatItCannotDraw)
     EXPECT_THROW(CD3D11RenderBase(&foreign, nullptr, canvas.window.Handle()), const char*);
 }
 
+TEST_F(D3D11, AShaderIsCompiledOnceAndWhatDoesNotFitItLeavesItsVertices)
+{
+    constexpr Rgb kBackground{40, 40, 40};
+    constexpr Vec3 kCorners[] = {{-0.8f, 0.8f, 0}, {0.8f, 0.8f, 0}, {-0.8f, -0.8f, 0}};
+    constexpr RenderColor kReds[] = {ToColor(kRed), ToColor(kRed), ToColor(kRed)};
+    constexpr RenderColor kBlues[] = {ToColor(kBlue), ToColor(kBlue), ToColor(kBlue)};
+    constexpr uint32_t kBlockSizes[] = {192, 16};
+    const std::array<float, 52> constants{};
+    ASSERT_OK(canvas.Base().ClearScreen(kBackground.r, kBackground.g, kBackground.b, 255));
+
+    int compiled = 0;
+    using Compiling = VtablePatch<&ID3D11Device::CreateVertexShader>;
+    const Compiling compiling(D3D11Device(canvas), [&](ID3D11Device* self, auto... args) {
+        ++compiled;
+        return Compiling::original(self, args...);
+    });
+    CRenderPipelineDrawer pipeline(canvas.Factory().m_pRenderBase, RENDER_TYPE_D3D11);
+    ASSERT_OK(pipeline.SetPipeline({.eShaderName = SHADER_NAME::KeepInput}));
+    EXPECT_EQ(pipeline.SetVerAndTexCoords(SHADER_NAME::KeepInput, {3, kCorners, DefaultQuadTexCoords.data()}),
+              RENDER_ERR_SHADER);
+
+    const SHADER_NAME geometry = SHADER_NAME::Geometry;
+    ASSERT_OK(pipeline.SetPipeline({.eShaderName = geometry, .eGeometryType = GEOMETRY_TRIANGLE_LIST}));
+    ASSERT_OK(pipeline.SetVerAndTexCoords(geometry, {.uVerNum = 3, .pVertices = kCorners, .pVerticesColor = kReds}));
+    EXPECT_EQ(pipeline.SetVerAndTexCoords(geometry, {.uVerNum = 0, .pVertices = kCorners, .pVerticesColor = kBlues}),
+              RENDER_ERR_NULL);
+    EXPECT_EQ(pipeline.SetVerAndTexCoords(geometry, {.uVerNum = 3, .pVertices = kCorners}), RENDER_ERR_NULL);
+    EXPECT_EQ(pipeline.SetConstData(geometry, {constants.data(), kBlockSizes, 1}), RENDER_ERR_NULL);
+    EXPECT_EQ(pipeline.SetConstData(geometry, {constants.data(), nullptr, 2}), RENDER_ERR_NULL);
+    ASSERT_OK(pipeline.SetConstData(geometry, {constants.data(), kBlockSizes, 2}));
+    ASSERT_OK(pipeline.DrawGeometry());
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows({{40, 25, kRed}, {160, 75, kBackground}}));
+    EXPECT_EQ(compiled, 1);
+}
+
 // The bitmap shader ignores the vertex colours, so only what is uploaded shows whether each vertex had one of its own.
 TEST_F(D3D11, ABitmapUploadsAColourForEachOfItsFourVertices)
 {

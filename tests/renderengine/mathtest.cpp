@@ -128,6 +128,32 @@ TEST(TextLayout, WrapsGreedilyAndDropsWhatCannotFit)
     EXPECT_THAT(lines, ElementsAre(u"ABC", u"DEF", u"G", u"a", u"b", u"unmeasured"));
 }
 
+MATCHER_P(IsVector, expected, "")
+{
+    *result_listener << arg.x << ", " << arg.y << ", " << arg.z << ", " << arg.w;
+    return std::abs(arg.x - expected.x) < 1e-6 && std::abs(arg.y - expected.y) < 1e-6 &&
+           std::abs(arg.z - expected.z) < 1e-6 && std::abs(arg.w - expected.w) < 1e-6;
+}
+
+TEST(Matrices, RotationTurnsCounterClockwiseAfterTheGivenMatrix)
+{
+    constexpr float kQuarter = 1.57079633f;
+    constexpr Vec4 kPoint{0.5f, -2, 3, 1};
+    EXPECT_THAT(MatMulVec4(DiagonalMat4(1), kPoint), IsVector(kPoint));
+    EXPECT_THAT(MatMulVec4(DiagonalMat4(2), kPoint), IsVector(Vec4{1, -4, 6, 2}));
+
+    const Mat4 aboutZ = RotateMat4(DiagonalMat4(1), kQuarter, {0, 0, 5}); // the axis need not be a unit
+    EXPECT_THAT(MatMulVec4(aboutZ, {1, 0, 0, 0}), IsVector(Vec4{0, 1, 0, 0}));
+    EXPECT_THAT(MatMulVec4(aboutZ, {0, 1, 0, 0}), IsVector(Vec4{-1, 0, 0, 0}));
+    EXPECT_THAT(MatMulVec4(RotateMat4(DiagonalMat4(1), kQuarter, {1, 0, 0}), {0, 1, 0, 0}), IsVector(Vec4{0, 0, 1, 0}));
+
+    // The rotation comes first and the given matrix, here a stretch along x and a move, after it.
+    const Mat4 stretchAndMove{{{2, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {3, 4, 5, 1}}};
+    const Mat4 turned = RotateMat4(stretchAndMove, kQuarter, {0, 0, 1});
+    EXPECT_THAT(MatMulVec4(turned, {1, 0, 0, 1}), IsVector(Vec4{3, 5, 5, 1}));
+    EXPECT_THAT(MatMulVec4(turned, {0, 1, 0, 1}), IsVector(Vec4{1, 4, 5, 1}));
+}
+
 TEST(ColorTransform, GamutMatrixIsThatOfTheStandard)
 {
     // ITU-R BT.2087, from BT.709 to BT.2020.
