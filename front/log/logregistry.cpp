@@ -4,25 +4,16 @@
 
 namespace Korvel {
 
-LogModule* LogRegistry::Find(const Chain& chain, std::string_view name)
+LogModule* LogRegistry::Create(Chain& chain, ModuleNameKey key, const char* name) noexcept
 {
-    for (Entry* entry = chain; entry; entry = entry->next)
-        if (entry->name == name)
-            return &entry->module;
-    return nullptr;
-}
-
-LogModule* LogRegistry::GetOrCreate(std::string_view name) noexcept
-{
-    Chain& chain = m_chains[std::hash<std::string_view>()(name) % m_chains.size()];
-    if (LogModule* module = Find(chain, name))
-        return module;
-
     const std::lock_guard lock(m_mutex);
     // Another thread may have been first.
-    if (!Find(chain, name))
-        Guarded([&] { chain = &m_entries.emplace_front(std::string(name), chain.load()); });
-    return Find(chain, name);
+    if (!Find(chain, key, name))
+        Guarded([&] {
+            Entry& entry = m_entries.emplace_front(chain.load(), key, std::string(name, key.length));
+            chain.store(&entry, std::memory_order_release);
+        });
+    return Find(chain, key, name);
 }
 
 void LogRegistry::SetLevelOfAll(LogLevel level)
@@ -37,13 +28,6 @@ void LogRegistry::SetPrintPortOfAll(int32_t port)
     const std::lock_guard lock(m_mutex);
     for (Entry& entry : m_entries)
         entry.module.SetPrintPort(port);
-}
-
-LogRegistry& GetLogRegistry()
-{
-    // Destroyed by FreeLibrary, which frees the log files for a later load, but not at process exit: see entry.cpp.
-    static LogRegistry registry;
-    return registry;
 }
 
 } // namespace Korvel

@@ -4,39 +4,65 @@
 #include <atomic>
 #include <forward_list>
 #include <string>
-#include <string_view>
 #include <platform/mutex.h>
 #include "log/logmodule.h"
+#include "log/modulename.h"
 
 namespace Korvel {
 
 // The log modules by name. Its lock comes before a module's.
 //
-// Every logging call looks its module up, mostly only to be refused by the level. So finding one takes no lock and
-// allocates nothing: entries are only ever added, at the head of their hash chain.
+// Every logging call looks its module up, mostly only to be refused by the level. So finding one takes no lock,
+// allocates nothing and calls nothing, and it is defined here so that each export has it inline: entries are only ever
+// added, at the head of their hash chain.
 class LogRegistry {
 public:
     // The module stays where it is until the library is unloaded. Null when there is no memory for a new one.
-    LogModule* GetOrCreate(std::string_view name) noexcept;
+    LogModule* GetOrCreate(const char* name) noexcept
+    {
+        const ModuleNameKey key = KeyOfModuleName(name);
+        // The top bits, since the multiplications carry every byte's bits upwards.
+        Chain& chain = m_chains[key.hash >> (64 - kChainBits)];
+        if (LogModule* module = Find(chain, key, name))
+            return module;
+        return Create(chain, key, name);
+    }
 
     void SetLevelOfAll(LogLevel level);
     void SetPrintPortOfAll(int32_t port);
 
 private:
+    static constexpr int kChainBits = 10;
+
     struct Entry {
-        const std::string name;
         Entry* const next;
+        const ModuleNameKey key;
+        const std::string name;
         LogModule module = {};
     };
     using Chain = std::atomic<Entry*>;
 
-    static LogModule* Find(const Chain& chain, std::string_view name);
+    static LogModule* Find(const Chain& chain, ModuleNameKey key, const char* name)
+    {
+        for (Entry* entry = chain.load(std::memory_order_acquire); entry; entry = entry->next)
+            if (entry->key.hash == key.hash && entry->key.length == key.length &&
+                SameModuleName(entry->name.data(), name, key.length))
+                return &entry->module;
+        return nullptr;
+    }
 
-    std::array<Chain, 1024> m_chains{};
+    LogModule* Create(Chain& chain, ModuleNameKey key, const char* name) noexcept;
+
+    std::array<Chain, size_t{1} << kChainBits> m_chains{};
     platform::RecursiveMutex m_mutex; // guards m_entries, and adding to a chain
     std::forward_list<Entry> m_entries;
 };
 
-LogRegistry& GetLogRegistry();
+inline LogRegistry& GetLogRegistry()
+{
+    // Destroyed by FreeLibrary, which frees the log files for a later load, but not at process exit: see entry.cpp.
+    static LogRegistry registry;
+    return registry;
+}
 
 } // namespace Korvel

@@ -1,5 +1,7 @@
+#include <memory>
 #include <gmock/gmock.h>
 #include "log/logline.h"
+#include "log/modulename.h"
 #include "log/rolledfiles.h"
 
 namespace Korvel {
@@ -37,6 +39,54 @@ TEST(PortFilter, TheLastMentionCounts)
     };
     for (const auto& [text, port] : cases)
         EXPECT_EQ(LastPortNamedIn(text), port) << text;
+}
+
+// A name in a block of its own size, so that the sanitizer sees any read past it.
+class NameBlock {
+public:
+    explicit NameBlock(const std::string& name) : m_bytes(std::make_unique<char[]>(name.size() + 1))
+    {
+        name.copy(m_bytes.get(), name.size());
+    }
+    const char* get() const { return m_bytes.get(); }
+
+private:
+    std::unique_ptr<char[]> m_bytes;
+};
+
+bool SameModule(const std::string& a, const std::string& b)
+{
+    const NameBlock first(a), second(b);
+    const ModuleNameKey firstKey = KeyOfModuleName(first.get()), secondKey = KeyOfModuleName(second.get());
+    return firstKey.hash == secondKey.hash && firstKey.length == secondKey.length &&
+           SameModuleName(first.get(), second.get(), firstKey.length);
+}
+
+// Across the word boundaries: every byte counts, a longer name is another, and nothing past the name is read. Bytes
+// with the top bit set, as in UTF-8, count as much as any.
+TEST(ModuleNames, DifferInAnyByteAndInLength)
+{
+    const auto flipped = [](std::string text, size_t at) {
+        text[at] = static_cast<char>(text[at] ^ 0x80);
+        return text;
+    };
+    std::string lower = "abcdefghijklmnopqrstuvwxyz", upper = lower;
+    for (size_t at = 0; at < upper.size(); ++at)
+        upper = flipped(upper, at);
+    for (const std::string& alphabet : {lower, upper})
+        for (size_t length = 0; length <= alphabet.size(); ++length) {
+            const std::string name = alphabet.substr(0, length);
+            EXPECT_TRUE(SameModule(name, name)) << name;
+            EXPECT_FALSE(SameModule(name, name + "a")) << name;
+            for (size_t at = 0; at < length; ++at) {
+                const std::string other = flipped(name, at);
+                EXPECT_FALSE(SameModule(name, other)) << name << " at " << at;
+                // A name of more than one word is compared byte for byte, not only by its hash.
+                if (length > sizeof(uint64_t)) {
+                    EXPECT_FALSE(SameModuleName(NameBlock(name).get(), NameBlock(other).get(), length)) << name;
+                }
+            }
+        }
 }
 
 TEST(RolledFiles, OnlyNamesOfTheRolledFormCount)
