@@ -1,6 +1,7 @@
 #include "panel/diagdraw.h"
 
 #include <string_view>
+#include "util/addressspace.h"
 
 namespace Korvel {
 namespace {
@@ -19,6 +20,8 @@ constexpr int32_t kProportionalFace = 0, kFixedFace = 1;
 
 void* CreateRenderHandle(HWND window)
 {
+    if (!HasAddressSpaceBeyond(kPanelReserve))
+        return nullptr;
     // The engine falls back from Direct3D 11 by itself.
     const InitConfig config{RENDER_TYPE_D3D11, window, DEVICE_TYPE_CPU};
     return RENDER_Create(&config);

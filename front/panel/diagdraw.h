@@ -17,7 +17,8 @@ namespace Korvel {
 // diagdraw.cpp has the frame and its styles, diagdrawchart.cpp the curve, diagdrawoverview.cpp the band's texts.
 class CDiagDraw {
 public:
-    // Where the engine cannot draw into the window, the panel shows nothing.
+    // Where the engine cannot draw into the window, or the process is short of address space, the panel shows
+    // nothing.
     CDiagDraw(HWND window, int32_t maxPoints, TimeStamp enterTime);
 
     void SetCurveType(CurveType type);
