@@ -77,6 +77,7 @@ private:
     const int32_t m_nMaxPoints;
     const TimeStamp m_stEnterTime;
     const platform::Unique<void*, &RENDER_Destroy> m_hRender;
+    const bool m_bSharesDevice; // with the other panels of the process
 
     PanelLayout m_layout;
     int32_t m_nColumn1 = 0, m_nColumn2 = 0, m_nColumn3 = 0; // an error row's time, frame and cause

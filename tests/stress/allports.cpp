@@ -145,7 +145,7 @@ void AllPorts::Play()
 
 std::vector<bool> AllPorts::FindPanels() const
 {
-    constexpr int kStableMs = 2000, kPatienceMs = 60'000;
+    constexpr int kStableMs = 5000, kPatienceMs = 60'000;
     const RECT whole{0, 0, kWindowWidth, kWindowHeight};
     std::vector<bool> panels(m_open.size());
     int found = 0;
