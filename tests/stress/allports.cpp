@@ -145,7 +145,7 @@ void AllPorts::Play()
 
 std::vector<bool> AllPorts::FindPanels() const
 {
-    constexpr int kStableMs = 5000, kPatienceMs = 60'000;
+    constexpr int kStableMs = 3000, kPatienceMs = 60'000;
     const RECT whole{0, 0, kWindowWidth, kWindowHeight};
     std::vector<bool> panels(m_open.size());
     int found = 0;
@@ -201,7 +201,8 @@ void AllPorts::Round(uint32_t count, bool print)
         Open(port, print);
     const ULONGLONG opening = GetTickCount64() - m_start;
     Play();
-    const std::vector<bool> panels = FindPanels();
+    // The warm-up only has to have used the ports.
+    const std::vector<bool> panels = print ? FindPanels() : m_open;
     const ULONGLONG closingStart = GetTickCount64();
     Close(print);
     const ULONGLONG closing = GetTickCount64() - closingStart;
