@@ -134,7 +134,9 @@ int32_t KORVEL_CALL KORVEL_SendStatisticMessage(uint32_t port, int32_t type, int
                                                 int32_t reserved, const SYSTEMTIME* time);
 
 /* @12. Starts the port's analysis and panel; an open port stays as it is. It loads graphics libraries, so do not call
- * it from a DllMain. KORVEL_ERR_FAILED when the port has no window registered. */
+ * it from a DllMain. KORVEL_ERR_FAILED when the port has no window registered, or when the process is short of memory
+ * or address space. A port opened while address space is short runs without its panel: it analyses and reports, but
+ * shows nothing. */
 int32_t KORVEL_CALL KORVEL_OpenDiag(uint32_t port);
 
 /* @13. Ends the analysis and writes the report, if one was named. Closing a closed port succeeds. Close each port that

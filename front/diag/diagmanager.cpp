@@ -1,5 +1,7 @@
 #include "diag/diagmanager.h"
 
+#include "util/addressspace.h"
+
 namespace Korvel {
 namespace {
 
@@ -52,7 +54,8 @@ DiagManager::Result DiagManager::Open(uint32_t port)
     const std::lock_guard lock(g_diagManagerMutex);
     if (!windows[port])
         return Result::NoWindow;
-    if (!processes[port])
+    // Short of address space, a new port fails as though it could not be made.
+    if (!processes[port] && HasAddressSpaceBeyond(kPortReserve))
         processes[port].reset(new (std::nothrow) CQoeProcess(windows[port]));
     return processes[port] ? Result::Ok : Result::NoProcess;
 }

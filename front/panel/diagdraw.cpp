@@ -1,6 +1,8 @@
 #include "panel/diagdraw.h"
 
+#include <atomic>
 #include <string_view>
+#include "util/addressspace.h"
 
 namespace Korvel {
 namespace {
@@ -19,15 +21,45 @@ constexpr int32_t kProportionalFace = 0, kFixedFace = 1;
 
 void* CreateRenderHandle(HWND window)
 {
+    if (!HasAddressSpaceBeyond(kPanelReserve))
+        return nullptr;
     // The engine falls back from Direct3D 11 by itself.
     const InitConfig config{RENDER_TYPE_D3D11, window, DEVICE_TYPE_CPU};
     return RENDER_Create(&config);
 }
 
+// The Direct3D 11 panels of the process share one device, which draws their frames one after another. A frame that
+// would have to wait behind several others is left out, and its panel shows the last one a little longer: hundreds of
+// panels waiting for the device would hold up every port that opens or closes until they had all drawn.
+constexpr int32_t kMostFramesAtOnce = 4;
+std::atomic<int32_t> g_nFramesUnderWay = 0;
+
+// Panels of other back ends draw at once.
+class FrameTurn {
+public:
+    explicit FrameTurn(bool sharesDevice)
+        : m_bCounted(sharesDevice), m_bGiven(!sharesDevice || g_nFramesUnderWay.fetch_add(1) < kMostFramesAtOnce)
+    {
+    }
+    ~FrameTurn()
+    {
+        if (m_bCounted)
+            g_nFramesUnderWay.fetch_sub(1);
+    }
+    FrameTurn(const FrameTurn&) = delete;
+    FrameTurn& operator=(const FrameTurn&) = delete;
+
+    explicit operator bool() const { return m_bGiven; }
+
+private:
+    const bool m_bCounted, m_bGiven;
+};
+
 } // namespace
 
 CDiagDraw::CDiagDraw(HWND window, int32_t maxPoints, TimeStamp enterTime)
-    : m_hDiagWnd(window), m_nMaxPoints(maxPoints), m_stEnterTime(enterTime), m_hRender(CreateRenderHandle(window))
+    : m_hDiagWnd(window), m_nMaxPoints(maxPoints), m_stEnterTime(enterTime), m_hRender(CreateRenderHandle(window)),
+      m_bSharesDevice(RENDER_GetRenderType(m_hRender.get()) == RENDER_TYPE_D3D11)
 {
     RENDER_ClearScreen(m_hRender.get(), &kClear);
 }
@@ -56,6 +88,9 @@ CDiagDraw::Captions CDiagDraw::CopyCaptions()
 void CDiagDraw::Draw(const QoeSnapshot& snapshot)
 {
     if (!m_hRender || snapshot.samples.size() < kMinCurveSamples || !IsWindow(m_hDiagWnd) || !UpdateLayout())
+        return;
+    const FrameTurn turn(m_bSharesDevice);
+    if (!turn)
         return;
     // Shapes that are neither presented nor discarded would pile up in the engine, frame after frame.
     platform::Unique<void*, &RENDER_DiscardFrame> unfinishedFrame(m_hRender.get());

@@ -17,7 +17,8 @@ namespace Korvel {
 // diagdraw.cpp has the frame and its styles, diagdrawchart.cpp the curve, diagdrawoverview.cpp the band's texts.
 class CDiagDraw {
 public:
-    // Where the engine cannot draw into the window, the panel shows nothing.
+    // Where the engine cannot draw into the window, or the process is short of address space, the panel shows
+    // nothing.
     CDiagDraw(HWND window, int32_t maxPoints, TimeStamp enterTime);
 
     void SetCurveType(CurveType type);
@@ -76,6 +77,7 @@ private:
     const int32_t m_nMaxPoints;
     const TimeStamp m_stEnterTime;
     const platform::Unique<void*, &RENDER_Destroy> m_hRender;
+    const bool m_bSharesDevice; // with the other panels of the process
 
     PanelLayout m_layout;
     int32_t m_nColumn1 = 0, m_nColumn2 = 0, m_nColumn3 = 0; // an error row's time, frame and cause

@@ -1,40 +1,45 @@
-// Every port opened at once, each on a window of its own, until the process runs out of what a panel needs. It uses
-// only the exports of Korvel.dll.
+// Every port opened at once, each on a window of its own, until the process runs out of what a port or a panel needs.
+// It uses only the exports of Korvel.dll.
 //
 //     allports SEED ROUNDS
 //
-// Each round registers a window for every one of the 1024 ports, opens them all, plays into them for a while and
-// closes them all. Where resources run out a port may refuse to open, or run without a panel; nothing else is allowed.
-// The run fails, with a line saying why, on a call that does not return (see watchdog.h), on any other result, on
-// handles, threads or GDI objects above the level of a few ports opened and closed before, and when a port opened
-// afterwards draws no curve.
+// Each round registers a new window for every one of the 1024 ports, opens them all with a report each, plays a stream
+// with a gap into them and closes them all. Where resources run out a port may refuse to open, or run without a panel;
+// nothing else is allowed. The run fails, with a line saying why, on a call that does not return (see watchdog.h), on
+// any other result, on a port that is still open after its close, on a port without a panel whose report misses the
+// gap, on handles, threads or GDI objects above the level of a few ports opened and closed before, and when a port
+// opened afterwards draws no curve.
 #include <cstdio>
 #include <random>
 #include <vector>
+#include "front/host/files.h"
 #include "front/host/library.h"
+#include "front/host/panel.h"
 #include "front/host/port.h"
 #include "stress/fault.h"
 #include "stress/holdings.h"
 #include "stress/panelcheck.h"
 #include "stress/watchdog.h"
 #include "support/screen.h"
+#include "support/usage.h"
 
 namespace stress {
 namespace {
 
 constexpr uint32_t kPorts = KORVEL_MAX_PORT + 1;
 constexpr int kColumns = 32, kWindowWidth = 60, kWindowHeight = 33; // all of them on the 1920 by 1080 display
-constexpr int kWarmPorts = 16, kPlayedFrames = 50;
+// Wine keeps the device contexts of about 30 windows for reuse, which the warm level has to include.
+constexpr int kWarmPorts = 40, kPlayedFrames = 50;
+// After a stream error the stream leaves out the frames after this one, which every report is to show.
+constexpr int32_t kFrameBeforeGap = 10, kFramesLeftOut = 9;
+constexpr char kGapInReport[] =
+    "\n1                        0\nDetails\nSkip Frames 2024-03-07 08:09:10,Seq 20,Frame loss\n";
 constexpr uint32_t kCallBoundMs = 60'000, kSettleMs = 30'000;
+constexpr double kMiB = 1 << 20;
 
 class AllPorts {
 public:
-    explicit AllPorts(uint32_t seed) : m_random(seed)
-    {
-        for (uint32_t port = 0; port < kPorts; ++port)
-            m_windows.push_back(std::make_unique<test::Window>(
-                kWindowWidth, kWindowHeight, port % kColumns * kWindowWidth, port / kColumns * kWindowHeight));
-    }
+    explicit AllPorts(uint32_t seed) : m_random(seed) {}
 
     int Run(int rounds);
 
@@ -51,85 +56,166 @@ private:
 
     // Opens the ports below count, plays into those that opened and closes them all.
     void Round(uint32_t count, bool print);
+    void Open(uint32_t port, bool print);
+    void Play();
+    // Which open ports show a panel. Each panel clears its window when it is made, so they show at once, but the
+    // graphics driver may be some frames behind.
+    std::vector<bool> FindPanels() const;
+    void Close(bool print);
+    void CheckReports(const std::vector<bool>& panels) const;
 
     std::mt19937 m_random;
     const test::Library m_korvel;
     Watchdog m_watchdog{kCallBoundMs};
     Watchdog::Slot& m_slot = m_watchdog.NewSlot("main");
+
+    // Of the round.
     std::vector<std::unique_ptr<test::Window>> m_windows;
+    std::vector<bool> m_open;
+    std::unique_ptr<test::TempFolder> m_reports;
+    ULONGLONG m_start = 0;
 };
 
-void AllPorts::Round(uint32_t count, bool print)
+void AllPorts::Open(uint32_t port, bool print)
 {
-    std::vector<bool> open(count);
-    int opened = 0, withPanel = 0;
-    const ULONGLONG start = GetTickCount64();
-    for (uint32_t port = 0; port < count; ++port) {
-        const HWND window = m_windows[port]->Handle();
-        Expect("KORVEL_SetDiagHwnd", port,
-               Call("KORVEL_SetDiagHwnd", port, [&] { return m_korvel.SetDiagHwnd(port, window); }), KORVEL_OK);
-        const int32_t result = Call("KORVEL_OpenDiag", port, [&] { return m_korvel.OpenDiag(port); });
-        if (result != KORVEL_OK && result != KORVEL_ERR_FAILED)
-            Fault("KORVEL_OpenDiag(%u) gave %d", port, result);
-        open[port] = result == KORVEL_OK;
-        opened += open[port];
-        // A panel then draws once a second, not 25 times: a thousand of them at 25 would only measure the renderer.
-        if (open[port])
-            Expect("KORVEL_SendStatisticMessage", port,
-                   Call("KORVEL_SendStatisticMessage", port,
-                        [&] {
-                            return m_korvel.SendStatisticMessage(port, KORVEL_STAT_FRAME_DURATION, 1'000'000, 0, 0,
-                                                                 nullptr);
-                        }),
-                   KORVEL_OK);
-        if (open[port])
-            Expect("KORVEL_OverlayCurve", port,
-                   Call("KORVEL_OverlayCurve", port,
-                        [&] { return m_korvel.OverlayCurve(port, KORVEL_CURVE_RENDER_INTERVAL); }),
-                   KORVEL_OK);
-        test::PumpMessages();
-        if (print && (port + 1) % 128 == 0)
-            std::printf("  %u opened in %llu ms\n", port + 1, GetTickCount64() - start);
-        std::fflush(stdout);
-    }
-    const ULONGLONG opening = GetTickCount64() - start;
+    m_windows.push_back(std::make_unique<test::Window>(kWindowWidth, kWindowHeight, port % kColumns * kWindowWidth,
+                                                       port / kColumns * kWindowHeight));
+    const HWND window = m_windows.back()->Handle();
+    Expect("KORVEL_SetDiagHwnd", port,
+           Call("KORVEL_SetDiagHwnd", port, [&] { return m_korvel.SetDiagHwnd(port, window); }), KORVEL_OK);
+    const int32_t result = Call("KORVEL_OpenDiag", port, [&] { return m_korvel.OpenDiag(port); });
+    if (result != KORVEL_OK && result != KORVEL_ERR_FAILED)
+        Fault("KORVEL_OpenDiag(%u) gave %d", port, result);
+    const bool open = result == KORVEL_OK;
+    m_open.push_back(open);
 
+    const std::string report = (*m_reports / ("port " + std::to_string(port) + ".txt")).string();
+    Expect("KORVEL_ExportReport", port,
+           Call("KORVEL_ExportReport", port, [&] { return m_korvel.ExportReport(port, report.c_str()); }),
+           open ? KORVEL_OK : KORVEL_ERR_FAILED);
+    // A panel then draws once a second, not 25 times: a thousand of them at 25 would only measure the renderer.
+    Expect(
+        "KORVEL_SendStatisticMessage", port,
+        Call("KORVEL_SendStatisticMessage", port,
+             [&] { return m_korvel.SendStatisticMessage(port, KORVEL_STAT_FRAME_DURATION, 1'000'000, 0, 0, nullptr); }),
+        open ? KORVEL_OK : KORVEL_ERR_NOT_OPEN);
+    Expect("KORVEL_OverlayCurve", port,
+           Call("KORVEL_OverlayCurve", port, [&] { return m_korvel.OverlayCurve(port, KORVEL_CURVE_RENDER_INTERVAL); }),
+           open ? KORVEL_OK : KORVEL_ERR_FAILED);
+    test::PumpMessages();
+    if (print && (port + 1) % 128 == 0)
+        std::printf("  %u opened in %llu ms; address space %.1f MiB, largest free region %.1f MiB\n", port + 1,
+                    GetTickCount64() - m_start, test::AddressSpaceBytes() / kMiB,
+                    test::LargestFreeRegionBytes() / kMiB);
+    std::fflush(stdout);
+}
+
+void AllPorts::Play()
+{
     std::uniform_int_distribution interval(30'000, 50'000);
     for (int frame = 1; frame <= kPlayedFrames; ++frame) {
-        for (uint32_t port = 0; port < count; ++port)
+        const int32_t sequence = frame <= kFrameBeforeGap ? frame : frame + kFramesLeftOut;
+        for (uint32_t port = 0; port < m_open.size(); ++port) {
+            if (frame == kFrameBeforeGap + 1)
+                Expect("KORVEL_SendStatisticMessage", port,
+                       Call("KORVEL_SendStatisticMessage", port,
+                            [&] {
+                                return m_korvel.SendStatisticMessage(port, KORVEL_STAT_STREAM_ERROR, 7,
+                                                                     kFrameBeforeGap + 1, 0, &test::Port::kTime);
+                            }),
+                       m_open[port] ? KORVEL_OK : KORVEL_ERR_NOT_OPEN);
             Expect("KORVEL_SendStatisticMessage", port,
                    Call("KORVEL_SendStatisticMessage", port,
                         [&] {
                             return m_korvel.SendStatisticMessage(port, KORVEL_STAT_RENDER_INTERVAL, interval(m_random),
-                                                                 frame, 0, &test::Port::kTime);
+                                                                 sequence, 0, &test::Port::kTime);
                         }),
-                   open[port] ? KORVEL_OK : KORVEL_ERR_NOT_OPEN);
+                   m_open[port] ? KORVEL_OK : KORVEL_ERR_NOT_OPEN);
+        }
         test::PumpMessages();
         Sleep(test::Port::kNormalMs);
     }
-    // Only a port with a panel takes the texts that the panel prints.
-    for (uint32_t port = 0; port < count; ++port) {
-        const int32_t result = Call("KORVEL_SetParam", port,
-                                    [&] { return m_korvel.SetParam(port, KORVEL_PARAM_START_TIME_SUFFIX, "UTC", 3); });
-        if (result != KORVEL_OK && !(result == KORVEL_ERR_FAILED))
-            Fault("KORVEL_SetParam(%u) gave %d", port, result);
-        withPanel += result == KORVEL_OK;
-        if (result == KORVEL_OK && !open[port])
-            Fault("KORVEL_SetParam(%u) succeeded on a port that did not open", port);
+    // Even a port without a panel takes the texts that a panel would print.
+    for (uint32_t port = 0; port < m_open.size(); ++port)
+        Expect("KORVEL_SetParam", port,
+               Call("KORVEL_SetParam", port,
+                    [&] { return m_korvel.SetParam(port, KORVEL_PARAM_START_TIME_SUFFIX, "UTC", 3); }),
+               m_open[port] ? KORVEL_OK : KORVEL_ERR_FAILED);
+}
+
+std::vector<bool> AllPorts::FindPanels() const
+{
+    constexpr int kStableMs = 3000, kPatienceMs = 60'000;
+    const RECT whole{0, 0, kWindowWidth, kWindowHeight};
+    std::vector<bool> panels(m_open.size());
+    int found = 0;
+    for (ULONGLONG start = GetTickCount64(), lastFound = start;
+         GetTickCount64() - lastFound < kStableMs && GetTickCount64() - start < kPatienceMs;) {
+        for (uint32_t port = 0; port < m_open.size(); ++port) {
+            if (!m_open[port] || panels[port] || m_windows[port]->Capture().Count(test::kPanelBackground, whole) == 0)
+                continue;
+            panels[port] = true;
+            ++found;
+            lastFound = GetTickCount64();
+        }
+        test::PumpMessages();
+        Sleep(100);
     }
-    const ULONGLONG closingStart = GetTickCount64();
-    for (uint32_t port = 0; port < count; ++port) {
+    return panels;
+}
+
+void AllPorts::Close(bool print)
+{
+    const ULONGLONG start = GetTickCount64();
+    for (uint32_t port = 0; port < m_open.size(); ++port) {
         Expect("KORVEL_CloseDiag", port, Call("KORVEL_CloseDiag", port, [&] { return m_korvel.CloseDiag(port); }),
                KORVEL_OK);
         test::PumpMessages();
         if (print && (port + 1) % 128 == 0)
-            std::printf("  %u closed in %llu ms\n", port + 1, GetTickCount64() - closingStart);
+            std::printf("  %u closed in %llu ms\n", port + 1, GetTickCount64() - start);
         std::fflush(stdout);
     }
+    for (uint32_t port = 0; port < m_open.size(); ++port)
+        Expect("KORVEL_SendStatisticMessage after the close", port,
+               m_korvel.SendStatisticMessage(port, KORVEL_STAT_RENDER_INTERVAL, 40'000, 1, 0, nullptr),
+               KORVEL_ERR_NOT_OPEN);
+}
+
+// Every open port writes its report when it closes. One without a panel has analysed all the same.
+void AllPorts::CheckReports(const std::vector<bool>& panels) const
+{
+    for (uint32_t port = 0; port < m_open.size(); ++port) {
+        const std::string report = m_reports->Read("port " + std::to_string(port) + ".txt");
+        if (m_open[port] && report.find("Video Analisis Report\n") != 0)
+            Fault("port %u wrote no report", port);
+        else if (m_open[port] && !panels[port] && report.find(kGapInReport) == std::string::npos)
+            Fault("port %u ran without a panel, and its report misses the gap: %s", port, report.c_str());
+    }
+}
+
+void AllPorts::Round(uint32_t count, bool print)
+{
+    m_reports = std::make_unique<test::TempFolder>();
+    m_start = GetTickCount64();
+    for (uint32_t port = 0; port < count; ++port)
+        Open(port, print);
+    const ULONGLONG opening = GetTickCount64() - m_start;
+    Play();
+    // The warm-up only has to have used the ports.
+    const std::vector<bool> panels = print ? FindPanels() : m_open;
+    const ULONGLONG closingStart = GetTickCount64();
+    Close(print);
+    const ULONGLONG closing = GetTickCount64() - closingStart;
+    CheckReports(panels);
+    const auto opened = std::ranges::count(m_open, true), withPanel = std::ranges::count(panels, true);
     if (print)
-        std::printf("%u ports: %d opened (%d with a panel), %u refused; opening took %llu ms, closing %llu ms\n", count,
-                    opened, withPanel, count - opened, opening, GetTickCount64() - closingStart);
+        std::printf("%u ports: %d opened (%d with a panel), %d refused; opening took %llu ms, closing %llu ms\n", count,
+                    static_cast<int>(opened), static_cast<int>(withPanel), static_cast<int>(count - opened), opening,
+                    closing);
     std::fflush(stdout);
+    m_windows.clear();
+    m_open.clear();
+    m_reports.reset();
 }
 
 int AllPorts::Run(int rounds)
@@ -144,7 +230,6 @@ int AllPorts::Run(int rounds)
         if (const std::string excess = Excess(end, warm); !excess.empty())
             Fault("after the ports closed the process holds more than before: %s", excess.c_str());
     }
-    m_windows.clear();
     if (!m_slot.Time("a panel afterwards", 0, [&] { return DrawsAPanel(m_korvel, kPorts - 1); }))
         Fault("a port opened after the rounds draws no curve");
     return ExitCode();

@@ -100,4 +100,14 @@ int64_t AddressSpaceBytes()
     return bytes;
 }
 
+int64_t LargestFreeRegionBytes()
+{
+    int64_t largest = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region); at += region.RegionSize)
+        if (region.State == MEM_FREE)
+            largest = std::max<int64_t>(largest, region.RegionSize);
+    return largest;
+}
+
 } // namespace test

@@ -19,5 +19,7 @@ int64_t HeapBytes();
 int64_t RuntimeHeapBytes();
 // Reserved or committed; the stacks of threads show here.
 int64_t AddressSpaceBytes();
+// The largest region that is neither, where one more large allocation would go.
+int64_t LargestFreeRegionBytes();
 
 } // namespace test
