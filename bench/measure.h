@@ -32,6 +32,7 @@ std::array<Seconds, sizeof...(Contenders)> MedianTimes(Plan plan, Contenders&&..
         return Seconds(std::chrono::steady_clock::now() - start) / plan.callsPerRound;
     };
     std::vector<std::array<Seconds, sizeof...(Contenders)>> rounds;
+    rounds.reserve(plan.rounds);
     for (int round = 0; round < plan.rounds; ++round)
         rounds.push_back({timeTurn(contenders)...});
 

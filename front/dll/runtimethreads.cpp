@@ -112,9 +112,9 @@ int pthread_cond_broadcast(pthread_cond_t*)
 }
 
 // libavutil refers to this one, from a function that scaling never calls.
-int nanosleep(const timespec* duration, timespec*)
+int nanosleep(const timespec* request, timespec*)
 {
     using namespace std::chrono;
-    Sleep(static_cast<DWORD>(ceil<milliseconds>(seconds(duration->tv_sec) + nanoseconds(duration->tv_nsec)).count()));
+    Sleep(static_cast<DWORD>(ceil<milliseconds>(seconds(request->tv_sec) + nanoseconds(request->tv_nsec)).count()));
     return 0;
 }

@@ -63,7 +63,7 @@ int32_t CONVERT_Create(CONVERT_HANDLE** handle, const CONVERT_PARAM* param)
         return Fail(CONVERT_ERR_NO_MEMORY, message::NO_MEMORY_FOR_CONVERT_HANDLE);
     *handle = created;
 
-    created->adapter = ChooseAdapter(created->srcFormat, created->dstFormat);
+    created->adapter = ChooseAdapter(param->srcFormat, param->dstFormat);
     return created->adapter ? CONVERT_OK : CONVERT_ERR_UNSUPPORTED;
 }
 

@@ -18,7 +18,7 @@ std::string CreationRefusal(int32_t srcFormat, int32_t dstFormat)
 {
     const CONVERT_PARAM param{2, 2, srcFormat, dstFormat};
     CONVERT_HANDLE* handle = nullptr;
-    const std::string line = Printed([&] { EXPECT_EQ(CONVERT_Create(&handle, &param), -3); });
+    std::string line = Printed([&] { EXPECT_EQ(CONVERT_Create(&handle, &param), -3); });
     EXPECT_NE(handle, nullptr);
     Picture picture(YUV420P, 2, 2);
     const CONVERT_PICTURE record = picture.ForConverter();

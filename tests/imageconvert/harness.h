@@ -36,7 +36,7 @@ std::string Printed(Action action)
     testing::internal::CaptureStderr();
     action();
     const std::string errors = testing::internal::GetCapturedStderr();
-    const std::string output = testing::internal::GetCapturedStdout();
+    std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(errors, "");
     return output;
 }

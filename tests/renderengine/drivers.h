@@ -1,6 +1,7 @@
 // Where Wine's description of its driver would keep the engine from a path that Wine can run.
 #pragma once
 
+#include <cstdio>
 #include "base/drawer/ddrawpool.h"
 #include "base/renderbase/d3d9renderbase.h"
 #include "support/vtablepatch.h"
@@ -14,7 +15,7 @@ inline int EnableD3D9AntiAlias(render::IRenderBase& base, const char* adapter = 
     const VtablePatch<&IDirect3D9::GetAdapterIdentifier> patch(
         static_cast<render::D3D9RenderEnv*>(base.GetRenderEnv())->pd3d9,
         [=](IDirect3D9*, UINT, DWORD, D3DADAPTER_IDENTIFIER9* identifier) {
-            std::strcpy(identifier->Description, adapter);
+            std::snprintf(identifier->Description, sizeof identifier->Description, "%s", adapter);
             return D3D_OK;
         });
     return base.SetAntiling(true);
