@@ -16,6 +16,8 @@ constexpr uint32_t kBandOutline = 2;
 constexpr int32_t kLabelFontWidth = 10, kTextFontWidth = 8;
 constexpr int32_t kLabelFontWeight = 10, kTextFontWeight = 8;
 constexpr int32_t kProportionalFace = 0, kFixedFace = 1;
+// Far longer than a frame takes, even ten panels at once under emulation.
+constexpr ULONGLONG kLetGoPatienceMs = 5000;
 
 void* CreateRenderHandle(HWND window)
 {
@@ -30,6 +32,24 @@ CDiagDraw::CDiagDraw(HWND window, int32_t maxPoints, TimeStamp enterTime)
     : m_hDiagWnd(window), m_nMaxPoints(maxPoints), m_stEnterTime(enterTime), m_hRender(CreateRenderHandle(window))
 {
     RENDER_ClearScreen(m_hRender.get(), &kClear);
+    WatchWindow(window, *this);
+}
+
+CDiagDraw::~CDiagDraw()
+{
+    StopWatching(*this);
+}
+
+// Should a frame ever wait for the thread that is destroying the window, this would hang the host; so it gives up,
+// leaving the panel to draw on until its worker finds the window gone.
+void CDiagDraw::LetGoOfWindow()
+{
+    std::unique_lock lock(m_lockRender, std::defer_lock);
+    for (const ULONGLONG deadline = GetTickCount64() + kLetGoPatienceMs; !m_bAbandoned && !lock.try_lock(); Sleep(1))
+        if (GetTickCount64() > deadline)
+            return;
+    if (lock)
+        m_hRender.reset();
 }
 
 void CDiagDraw::SetCurveType(CurveType type)
@@ -55,7 +75,11 @@ CDiagDraw::Captions CDiagDraw::CopyCaptions()
 
 void CDiagDraw::Draw(const QoeSnapshot& snapshot)
 {
-    if (!m_hRender || snapshot.samples.size() < kMinCurveSamples || !IsWindow(m_hDiagWnd) || !UpdateLayout())
+    const std::lock_guard lock(m_lockRender);
+    // A window of another thread that went unseen, or of another process.
+    if (m_hRender && !IsWindow(m_hDiagWnd))
+        m_hRender.reset();
+    if (!m_hRender || snapshot.samples.size() < kMinCurveSamples || !UpdateLayout())
         return;
     // Shapes that are neither presented nor discarded would pile up in the engine, frame after frame.
     platform::Unique<void*, &RENDER_DiscardFrame> unfinishedFrame(m_hRender.get());
