@@ -21,6 +21,9 @@ constexpr ULONGLONG kLetGoPatienceMs = 5000;
 
 void* CreateRenderHandle(HWND window)
 {
+    // Wine makes a swap chain even for a window that has gone, and then presents into it.
+    if (!IsWindow(window))
+        return nullptr;
     // The engine falls back from Direct3D 11 by itself.
     const InitConfig config{RENDER_TYPE_D3D11, window, DEVICE_TYPE_CPU};
     return RENDER_Create(&config);
