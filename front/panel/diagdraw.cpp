@@ -31,11 +31,17 @@ void* CreateRenderHandle(HWND window)
 
 } // namespace
 
+// Watched first, so that a destruction that begins while the swap chain is made is not missed. It cannot wait for the
+// making, which may need the window's thread; the handle is then kept, unused, until the window has gone.
 CDiagDraw::CDiagDraw(HWND window, int32_t maxPoints, TimeStamp enterTime)
-    : m_hDiagWnd(window), m_nMaxPoints(maxPoints), m_stEnterTime(enterTime), m_hRender(CreateRenderHandle(window))
+    : m_hDiagWnd(window), m_nMaxPoints(maxPoints), m_stEnterTime(enterTime)
 {
-    RENDER_ClearScreen(m_hRender.get(), &kClear);
     WatchWindow(window, *this);
+    platform::Unique<void*, &RENDER_Destroy> render(CreateRenderHandle(window));
+    const std::lock_guard lock(m_lockRender);
+    if (!m_bWindowGone)
+        RENDER_ClearScreen(render.get(), &kClear);
+    m_hRender = std::move(render);
 }
 
 CDiagDraw::~CDiagDraw()
@@ -47,6 +53,7 @@ CDiagDraw::~CDiagDraw()
 // leaving the panel to draw on until its worker finds the window gone.
 void CDiagDraw::LetGoOfWindow()
 {
+    m_bWindowGone = true;
     std::unique_lock lock(m_lockRender, std::defer_lock);
     for (const ULONGLONG deadline = GetTickCount64() + kLetGoPatienceMs; !m_bAbandoned && !lock.try_lock(); Sleep(1))
         if (GetTickCount64() > deadline)
@@ -79,10 +86,10 @@ CDiagDraw::Captions CDiagDraw::CopyCaptions()
 void CDiagDraw::Draw(const QoeSnapshot& snapshot)
 {
     const std::lock_guard lock(m_lockRender);
-    // A window of another thread that went unseen, or of another process.
+    // A window of another process, one that went unseen, or one whose destruction began while the panel was made.
     if (m_hRender && !IsWindow(m_hDiagWnd))
         m_hRender.reset();
-    if (!m_hRender || snapshot.samples.size() < kMinCurveSamples || !UpdateLayout())
+    if (!m_hRender || m_bWindowGone || snapshot.samples.size() < kMinCurveSamples || !UpdateLayout())
         return;
     // Shapes that are neither presented nor discarded would pile up in the engine, frame after frame.
     platform::Unique<void*, &RENDER_DiscardFrame> unfinishedFrame(m_hRender.get());

@@ -91,6 +91,7 @@ private:
     // Held for a frame and while the handle goes, which may happen on the thread that destroys the window.
     platform::Mutex m_lockRender;
     platform::Unique<void*, &RENDER_Destroy> m_hRender;
+    std::atomic<bool> m_bWindowGone = false; // its destruction has begun
     std::atomic<bool> m_bAbandoned = false;
 
     PanelLayout m_layout;
