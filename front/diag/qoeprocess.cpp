@@ -38,8 +38,10 @@ void CQoeProcess::Stop()
     Guarded([this] { WriteReport(); });
     // A host DLL may close its ports while the process exits. The system has then killed the worker and the graphics
     // driver's threads, and destroying the panel would wait for them for ever.
-    if (!workerReturned)
+    if (!workerReturned && m_pDiagDraw) {
+        m_pDiagDraw->Abandon();
         std::ignore = m_pDiagDraw.release();
+    }
     m_pDiagDraw.reset();
     ClearLists();
 }

@@ -4,6 +4,7 @@
 #include "dll/configwatcher.h"
 #include "dll/module.h"
 #include "dll/runtimethreads.h"
+#include "panel/windowwatch.h"
 
 // MinGW's entry point. It builds the globals before it calls DllMain, and destroys them after.
 extern "C" BOOL WINAPI DllMainCRTStartup(HINSTANCE module, DWORD reason, void* reserved);
@@ -49,10 +50,16 @@ extern "C" BOOL WINAPI KorvelEntry(HINSTANCE module, DWORD reason, void* reserve
     if (reason != DLL_PROCESS_DETACH)
         return DllMainCRTStartup(module, reason, reserved);
 
+    // A hook left behind would call into unmapped code when its thread next destroys a window. At the exit of the
+    // process it could wait for a lock of a killed thread.
     const bool processIsExiting = reserved != nullptr;
-    if (processIsExiting)
+    if (processIsExiting) {
+        Korvel::RemoveWindowHooks();
         return TRUE;
-    if (Korvel::StopThreads()) {
+    }
+    const bool threadsStopped = Korvel::StopThreads();
+    Korvel::RemoveWindowHooks();
+    if (threadsStopped) {
         DllMainCRTStartup(module, reason, reserved);
         __gnu_cxx::__freeres();
     }

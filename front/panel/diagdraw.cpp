@@ -18,10 +18,13 @@ constexpr uint32_t kBandOutline = 2;
 constexpr int32_t kLabelFontWidth = 10, kTextFontWidth = 8;
 constexpr int32_t kLabelFontWeight = 10, kTextFontWeight = 8;
 constexpr int32_t kProportionalFace = 0, kFixedFace = 1;
+// Far longer than a frame takes, even ten panels at once under emulation.
+constexpr ULONGLONG kLetGoPatienceMs = 5000;
 
 void* CreateRenderHandle(HWND window)
 {
-    if (!HasAddressSpaceBeyond(kPanelReserve))
+    // Wine makes a swap chain even for a window that has gone, and then presents into it.
+    if (!IsWindow(window) || !HasAddressSpaceBeyond(kPanelReserve))
         return nullptr;
     // The engine falls back from Direct3D 11 by itself.
     const InitConfig config{RENDER_TYPE_D3D11, window, DEVICE_TYPE_CPU};
@@ -57,11 +60,36 @@ private:
 
 } // namespace
 
+// Watched first, so that a destruction that begins while the swap chain is made is not missed. It cannot wait for the
+// making, which may need the window's thread; the handle is then kept, unused, until the window has gone.
 CDiagDraw::CDiagDraw(HWND window, int32_t maxPoints, TimeStamp enterTime)
-    : m_hDiagWnd(window), m_nMaxPoints(maxPoints), m_stEnterTime(enterTime), m_hRender(CreateRenderHandle(window)),
-      m_bSharesDevice(RENDER_GetRenderType(m_hRender.get()) == RENDER_TYPE_D3D11)
+    : m_hDiagWnd(window), m_nMaxPoints(maxPoints), m_stEnterTime(enterTime)
 {
-    RENDER_ClearScreen(m_hRender.get(), &kClear);
+    WatchWindow(window, *this);
+    platform::Unique<void*, &RENDER_Destroy> render(CreateRenderHandle(window));
+    const std::lock_guard lock(m_lockRender);
+    m_bSharesDevice = RENDER_GetRenderType(render.get()) == RENDER_TYPE_D3D11;
+    if (!m_bWindowGone)
+        RENDER_ClearScreen(render.get(), &kClear);
+    m_hRender = std::move(render);
+}
+
+CDiagDraw::~CDiagDraw()
+{
+    StopWatching(*this);
+}
+
+// Should a frame ever wait for the thread that is destroying the window, this would hang the host; so it gives up,
+// leaving the panel to draw on until its worker finds the window gone.
+void CDiagDraw::LetGoOfWindow()
+{
+    m_bWindowGone = true;
+    std::unique_lock lock(m_lockRender, std::defer_lock);
+    for (const ULONGLONG deadline = GetTickCount64() + kLetGoPatienceMs; !m_bAbandoned && !lock.try_lock(); Sleep(1))
+        if (GetTickCount64() > deadline)
+            return;
+    if (lock)
+        m_hRender.reset();
 }
 
 void CDiagDraw::SetCurveType(CurveType type)
@@ -87,7 +115,11 @@ CDiagDraw::Captions CDiagDraw::CopyCaptions()
 
 void CDiagDraw::Draw(const QoeSnapshot& snapshot)
 {
-    if (!m_hRender || snapshot.samples.size() < kMinCurveSamples || !IsWindow(m_hDiagWnd) || !UpdateLayout())
+    const std::lock_guard lock(m_lockRender);
+    // A window of another process, one that went unseen, or one whose destruction began while the panel was made.
+    if (m_hRender && !IsWindow(m_hDiagWnd))
+        m_hRender.reset();
+    if (!m_hRender || m_bWindowGone || snapshot.samples.size() < kMinCurveSamples || !UpdateLayout())
         return;
     const FrameTurn turn(m_bSharesDevice);
     if (!turn)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <korvel.h>
 #include <platform/handles.h>
@@ -8,24 +9,33 @@
 #include "diag/records.h"
 #include "panel/chartscale.h"
 #include "panel/layout.h"
+#include "panel/windowwatch.h"
 
 namespace Korvel {
 
 // One port's live panel: the chosen curve above, and a band with the overview and the newest anomalies below.
-// Only the port's worker draws; any thread may call the setters.
+// Only the port's worker draws; any thread may call the setters. The panel stops drawing for good, and releases its
+// swap chain, when its window is destroyed.
 //
 // diagdraw.cpp has the frame and its styles, diagdrawchart.cpp the curve, diagdrawoverview.cpp the band's texts.
-class CDiagDraw {
+class CDiagDraw final : private WindowUser {
 public:
     // Where the engine cannot draw into the window, or the process is short of address space, the panel shows
     // nothing.
     CDiagDraw(HWND window, int32_t maxPoints, TimeStamp enterTime);
+    ~CDiagDraw();
+    CDiagDraw(const CDiagDraw&) = delete;
+    CDiagDraw& operator=(const CDiagDraw&) = delete;
 
     void SetCurveType(CurveType type);
     void SetParam(KorvelParam id, const char* text);
 
     // Shows one frame, or leaves the last one standing when there is no curve or it cannot be drawn.
     void Draw(const QoeSnapshot& snapshot);
+
+    // For a panel that is left to leak because its worker was killed, possibly inside a frame: the window's destruction
+    // then leaves it alone.
+    void Abandon() { m_bAbandoned = true; }
 
 private:
     static constexpr int32_t m_nMaxErrorRows = 10;
@@ -63,6 +73,8 @@ private:
     bool DrawErrorRow(const DiagAnomaly& anomaly, int32_t y, const std::string& timeSuffix);
     void DrawBand();
 
+    void LetGoOfWindow() override;
+
     // False while the window has no area.
     bool UpdateLayout();
     void MeasureColumns();
@@ -76,8 +88,13 @@ private:
     const HWND m_hDiagWnd;
     const int32_t m_nMaxPoints;
     const TimeStamp m_stEnterTime;
-    const platform::Unique<void*, &RENDER_Destroy> m_hRender;
-    const bool m_bSharesDevice; // with the other panels of the process
+
+    // Held for a frame and while the handle goes, which may happen on the thread that destroys the window.
+    platform::Mutex m_lockRender;
+    platform::Unique<void*, &RENDER_Destroy> m_hRender;
+    bool m_bSharesDevice = false;            // with the other panels of the process
+    std::atomic<bool> m_bWindowGone = false; // its destruction has begun
+    std::atomic<bool> m_bAbandoned = false;
 
     PanelLayout m_layout;
     int32_t m_nColumn1 = 0, m_nColumn2 = 0, m_nColumn3 = 0; // an error row's time, frame and cause

@@ -9,10 +9,8 @@
 // its own. After the warm-up everything pauses at a quiet moment with every port closed, and what the process holds is
 // the warm level; at the end the same is measured again.
 //
-// With closefirst, a tile's port is closed before its window is destroyed. Wine's X11 driver ends the process with
-// an X error (BadAlloc in X_CreatePixmap) when a frame that Direct3D has already queued reaches a window destroyed
-// under it: it makes a pixmap of the dead window's size for it. The short run in the tests, which must not fail by
-// chance, does that; the soak destroys windows under open ports as a player may.
+// With closefirst, a tile's port is closed before its window is destroyed. The soak destroys windows under open ports
+// as a player may, and their panels let go of them as they go.
 //
 // The run fails, with a line saying why, on a call that does not return (see watchdog.h), on a result that the header
 // does not allow, on handles, threads or GDI objects above the warm level, on memory growing faster than the bound

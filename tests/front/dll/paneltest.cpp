@@ -1,3 +1,5 @@
+#include <optional>
+#include <thread>
 #include "front/host/panel.h"
 #include "front/host/port.h"
 #include "support/usage.h"
@@ -225,6 +227,45 @@ TEST_F(StalledPanel, ComesBackAfterItsWindowHadNoAreaAndOutlivesIt)
     port.Show(KORVEL_CURVE_RENDER_INTERVAL);
     LetFramesPass(3);
     port.Close();
+}
+
+// A player may destroy a tile's window while ports are open and their panels draw into it, and close them only later.
+// Should Direct3D still turn to the window while it is being destroyed, which it does from window to window for the
+// panels' frames, Wine's X11 driver ends the host with an X error; on the 32-bit build within a few rounds.
+TEST(DestroyedWindow, PanelsDrawingWhileTheirWindowGoesLetTheHostLiveAndStillClose)
+{
+    constexpr uint32_t kPortsOnTheWindow = 4;
+    const Library korvel;
+    const Window otherWindow{320, 180, 1500};
+    // A player's stream threads open ports too, on windows of its main thread.
+    std::optional<Port> other;
+    std::thread([&] { other.emplace(korvel, kPortsOnTheWindow, otherWindow.Handle()); }).join();
+    other->Play(200);
+    other->Show(KORVEL_CURVE_RENDER_INTERVAL);
+    const auto curve = [](const Picture& picture) { return HasCurve(picture); };
+    for (int round = 0; round < 30; ++round) {
+        Window window{640, 360};
+        std::vector<Port> ports;
+        const auto open = [&] {
+            for (uint32_t number = 0; number < kPortsOnTheWindow; ++number) {
+                ports.emplace_back(korvel, number, window.Handle());
+                ports.back().Play(200);
+                ports.back().Show(KORVEL_CURVE_RENDER_INTERVAL);
+            }
+        };
+        if (round % 2 == 0)
+            open();
+        else
+            std::thread(open).join();
+        ASSERT_TRUE(window.Shows(curve)) << round;
+        Sleep(round % 7 * 5);
+        window.Destroy();
+        for (Port& port : ports) {
+            port.Play(1);
+            port.Close();
+        }
+    }
+    EXPECT_TRUE(otherWindow.Shows(curve));
 }
 
 } // namespace
