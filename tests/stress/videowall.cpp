@@ -25,6 +25,7 @@
 #include <fstream>
 #include <random>
 #include <vector>
+#include <platform/mutex.h>
 #include "front/host/files.h"
 #include "front/host/library.h"
 #include "stress/fault.h"
@@ -155,7 +156,9 @@ private:
     const uint32_t m_seed;
     const int m_seconds;
     const bool m_closeFirst;
-    std::array<std::mutex, kTiles> m_opening; // held by the churner while it opens a tile's port
+    // Held by the churner while it opens a tile's port. The system's locks: a contended std::mutex of MinGW's thread
+    // library makes an event, and keeps it while the mutex lives, which the handle count would take for a leak.
+    std::array<platform::Mutex, kTiles> m_opening;
     const test::TempFolder m_folder;
     std::optional<test::Library> m_korvel;
     Watchdog m_watchdog{kCallBoundMs};

@@ -16,6 +16,7 @@ public:
     Mutex& operator=(const Mutex&) = delete;
 
     void lock() { AcquireSRWLockExclusive(&m_lock); }
+    bool try_lock() { return TryAcquireSRWLockExclusive(&m_lock); }
     void unlock() { ReleaseSRWLockExclusive(&m_lock); }
 
 private:
