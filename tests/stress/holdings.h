@@ -25,8 +25,8 @@ Holdings SettleTo(const Holdings& warm, uint32_t timeoutMs);
 
 // Under Wine the count of a quiet process with every port closed differs from one quiet moment to the next by a
 // few kernel handles, up and down, in runs of any length, and the warm level of one seed differs as much between runs.
-// None of them is one that Korvel made: they are events of Wine's own. The GDI objects in use stay put. A leak of one
-// object for each port opened or each window changed would be hundreds.
+// They are events, none of them made by Korvel; the host must not add its own (see the wall's locks). The GDI
+// objects in use stay put. A leak of one object for each port opened or each window changed would be hundreds.
 inline constexpr int kHandleNoise = 4, kGdiObjectNoise = 4;
 
 // What is above the warm level and its noise, as text; empty when nothing is.
