@@ -89,7 +89,7 @@ TEST_P(Video, ScreenShotCatchesThePicture)
 
 // Runs a round until the caches of the engine and the system are warm, and then many times more, which must cost
 // nothing.
-void ExpectFlatUsage(int warmUps, int rounds, const std::function<void()>& round, int64_t systemLeak = 0)
+void ExpectFlatUsage(int warmUps, int rounds, const std::function<void()>& round)
 {
     constexpr int64_t kHeapNoise = 16 << 10, kAddressSpaceNoise = 8 << 20;
     for (int i = 0; i < warmUps; ++i)
@@ -102,7 +102,7 @@ void ExpectFlatUsage(int warmUps, int rounds, const std::function<void()>& round
         round();
     EXPECT_LE(KernelHandleCount(), handles);
     EXPECT_LE(GdiObjectCount(), gdiObjects);
-    EXPECT_LE(HeapBytes() - heap, kHeapNoise + rounds * systemLeak);
+    EXPECT_LE(HeapBytes() - heap, kHeapNoise);
     EXPECT_LE(AddressSpaceBytes() - addressSpace, kAddressSpaceNoise);
 }
 
@@ -136,9 +136,9 @@ TEST_P(Video, NothingGrowsOverAThousandFramesOrOverManyHandles)
     const auto oneFrame = [&](void* handle) { DrawOneOfEverything(handle, bars.image); };
 
     playFrames([&](void* handle) { ExpectFlatUsage(50, 1000, [&] { oneFrame(handle); }); });
-    constexpr int64_t kLeakOfWinesShaderCompiler = 16 << 10;
-    ExpectFlatUsage(
-        3, 10, [&] { playFrames(oneFrame); }, GetParam() == RENDER_TYPE_D3D11 ? kLeakOfWinesShaderCompiler : 0);
+    // Wine's shader compiler keeps some kilobytes for each compilation, so this also shows that a handle compiles
+    // nothing that an earlier one has compiled.
+    ExpectFlatUsage(3, 10, [&] { playFrames(oneFrame); });
 }
 
 TEST_P(Blits, CropFillsTheWindow)

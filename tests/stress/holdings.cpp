@@ -11,6 +11,8 @@ Holdings Measure()
     holdings.handles = test::KernelHandleCount();
     holdings.threads = test::ThreadCount();
     holdings.gdiObjectsByType = test::GdiObjectsByType();
+    holdings.keptWindowDCs = holdings.gdiObjectsByType[test::kKeptWindowDC];
+    holdings.gdiObjectsByType.erase(test::kKeptWindowDC);
     for (const auto& [type, count] : holdings.gdiObjectsByType)
         holdings.gdiObjects += count;
     holdings.heapBytes = test::HeapBytes();
@@ -22,11 +24,13 @@ Holdings Measure()
 std::string Describe(const Holdings& holdings)
 {
     constexpr double kMiB = 1 << 20;
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "%d handles, %d threads, %d GDI objects, heaps %.2f MiB (malloc %.2f MiB), address space %.1f MiB",
-                  holdings.handles, holdings.threads, holdings.gdiObjects, holdings.heapBytes / kMiB,
-                  holdings.runtimeHeapBytes / kMiB, holdings.addressSpaceBytes / kMiB);
+    char text[240];
+    std::snprintf(
+        text, sizeof text,
+        "%d handles, %d threads, %d GDI objects (and %d window DCs kept by Wine), heaps %.2f MiB (malloc %.2f "
+        "MiB), address space %.1f MiB",
+        holdings.handles, holdings.threads, holdings.gdiObjects, holdings.keptWindowDCs, holdings.heapBytes / kMiB,
+        holdings.runtimeHeapBytes / kMiB, holdings.addressSpaceBytes / kMiB);
     return text;
 }
 

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <random>
 #include <vector>
+#include <platform/mutex.h>
 #include "front/host/files.h"
 #include "front/host/library.h"
 #include "stress/fault.h"
@@ -45,9 +46,8 @@ constexpr int32_t kFrameMs = 40;
 constexpr uint32_t kCallBoundMs = 60'000;
 constexpr uint32_t kSettleMs = 30'000;
 
-// What malloc and new hold may grow by 1 MiB a minute after warm-up (see Holdings for why not all heaps). A short run
-// is still warming up when it ends: glyphs of texts not drawn before, reports and log files rolled over for the first
-// time. So it gets at least this much.
+// The heaps may grow by 1 MiB a minute after warm-up. A short run is still warming up when it ends: glyphs of texts
+// not drawn before, reports and log files rolled over for the first time. So it gets at least this much.
 constexpr double kGrowthPerMinute = 1 << 20;
 constexpr int64_t kShortRunGrowth = 2 << 20;
 
@@ -154,7 +154,9 @@ private:
     const uint32_t m_seed;
     const int m_seconds;
     const bool m_closeFirst;
-    std::array<std::mutex, kTiles> m_opening; // held by the churner while it opens a tile's port
+    // Held by the churner while it opens a tile's port. The system's locks: a contended std::mutex of MinGW's thread
+    // library makes an event, and keeps it while the mutex lives, which the handle count would take for a leak.
+    std::array<platform::Mutex, kTiles> m_opening;
     const test::TempFolder m_folder;
     std::optional<test::Library> m_korvel;
     Watchdog m_watchdog{kCallBoundMs};
@@ -471,12 +473,12 @@ int VideoWall::Run()
         thread.join();
 
     std::printf("end:  %s\n", Describe(end).c_str());
-    const int64_t growth = end.runtimeHeapBytes - warm.runtimeHeapBytes;
+    const int64_t growth = end.heapBytes - warm.heapBytes;
     const int64_t allowed = std::max<int64_t>(kGrowthPerMinute * minutes, kShortRunGrowth);
     const auto perMinute = [&](int64_t bytes) { return bytes / 1024.0 / minutes; };
-    std::printf("growth in %.2f minutes after warm-up: malloc %+.1f KiB a minute (allowed %.1f KiB in all), all heaps "
+    std::printf("growth in %.2f minutes after warm-up: all heaps %+.1f KiB a minute (allowed %.1f KiB in all), malloc "
                 "%+.1f KiB a minute, address space %+.1f KiB a minute\n",
-                minutes, perMinute(growth), allowed / 1024.0, perMinute(end.heapBytes - warm.heapBytes),
+                minutes, perMinute(growth), allowed / 1024.0, perMinute(end.runtimeHeapBytes - warm.runtimeHeapBytes),
                 perMinute(end.addressSpaceBytes - warm.addressSpaceBytes));
     std::printf("calls: %lld statistics, %lld log lines, %lld ports opened, %lld refused on a dead window, %lld "
                 "closes, %lld window changes, %lld ini changes\n",
@@ -485,7 +487,7 @@ int VideoWall::Run()
     if (const std::string excess = Excess(end, warm); !excess.empty())
         Fault("after the ports closed the process holds more than at warm-up: %s", excess.c_str());
     if (growth > allowed)
-        Fault("malloc's heap grew by %lld bytes, more than %lld", static_cast<long long>(growth),
+        Fault("the heaps grew by %lld bytes, more than %lld", static_cast<long long>(growth),
               static_cast<long long>(allowed));
     if (!slot.Time("a panel afterwards", 0, [&] { return DrawsAPanel(*m_korvel, 0); }))
         Fault("a port opened after the run draws no curve");

@@ -20,6 +20,23 @@ int64_t AllocatedBytes(HANDLE heap)
     return bytes;
 }
 
+// A device context that GetDC gave and ReleaseDC took back is not deleted: Wine keeps it, with its visible region, to
+// give out again. It makes another pair when none that it keeps is free for the window: while it keeps fewer than 64,
+// whenever each belongs to another window that still lives, and after that whenever more are in use at once than ever
+// before. It deletes none, not even when their windows go. So a process that draws into many windows from many
+// threads gains a pair now and then for a long while, and nothing that it can call gives them back. GDI refuses such a
+// context (GetClipBox gives ERROR) until it is given out again; one in use, or one from CreateCompatibleDC, it never
+// refuses.
+int KeptWindowDCs(int regions)
+{
+    int kept = 0;
+    RECT box;
+    for (uintptr_t index = 1; index <= UINT16_MAX; ++index)
+        if (const auto dc = reinterpret_cast<HDC>(index); GetObjectType(dc) == OBJ_DC && GetClipBox(dc, &box) == ERROR)
+            ++kept;
+    return std::min(kept, regions);
+}
+
 } // namespace
 
 int ThreadCount()
@@ -55,6 +72,11 @@ std::map<DWORD, int> GdiObjectsByType()
     for (uintptr_t index = 1; index <= UINT16_MAX; ++index)
         if (const DWORD type = GetObjectType(reinterpret_cast<HGDIOBJ>(index)))
             ++counts[type];
+    if (const int kept = KeptWindowDCs(counts[OBJ_REGION])) {
+        counts[OBJ_DC] -= kept;
+        counts[OBJ_REGION] -= kept;
+        counts[kKeptWindowDC] = kept;
+    }
     return counts;
 }
 
@@ -62,7 +84,8 @@ int GdiObjectCount()
 {
     int count = 0;
     for (const auto& [type, objects] : GdiObjectsByType())
-        count += objects;
+        if (type != kKeptWindowDC)
+            count += objects;
     return count;
 }
 

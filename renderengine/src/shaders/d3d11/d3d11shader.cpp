@@ -8,23 +8,6 @@
 #include "shaders/d3d11/d3d11vertices.h"
 
 namespace render {
-namespace {
-
-// Empty after a failure, which errorFormat logs with the compiler's message.
-ComPtr<ID3DBlob> CompileStage(pD3DCompile compile, std::string_view text, const char* entry, const char* profile,
-                              const char* errorFormat)
-{
-    ComPtr<ID3DBlob> pCode, pErrors;
-    if (SUCCEEDED(compile(text.data(), text.size(), nullptr, nullptr, nullptr, entry, profile,
-                          D3DCOMPILE_ENABLE_STRICTNESS, 0, &pCode, &pErrors)))
-        return pCode;
-    const std::string message =
-        pErrors ? std::string(static_cast<const char*>(pErrors->GetBufferPointer()), pErrors->GetBufferSize()) : "";
-    return RENDER_FAIL(nullptr, errorFormat, message.c_str());
-}
-
-} // namespace
-
 CD3D11Shader::CD3D11Shader(const std::weak_ptr<IRenderBase>& pRenderBase, const ColorFormat* pColorInfo)
     : m_pD3D11RenderEnv(RequireD3D11RenderEnv(pRenderBase)),
       m_pDxgiColorspace(static_cast<CD3D11RenderBase&>(*pRenderBase.lock()).GetColorSpace()),
@@ -75,25 +58,18 @@ int CD3D11Shader::BuildUpHDRShader(std::string& pAfterShader, SHADER_NAME eShade
 int CD3D11Shader::CompileShader(std::string_view text, stD3D11ShaderData& record,
                                 std::span<const D3D11_INPUT_ELEMENT_DESC> layout)
 {
-    const pD3DCompile compile = GetD3DCompile();
-    if (!compile)
-        return RENDER_FAIL(RENDER_ERR_NO_COMPILER, "Failed to get LoadD3DcomplieSingleton");
-
-    const ComPtr<ID3DBlob> pVS = CompileStage(compile, text, "VS", "vs_5_0", "D3D11 VS Compile Error Msg:%s\n");
-    if (!pVS)
-        return RENDER_ERR_SHADER;
-    const ComPtr<ID3DBlob> pPS = CompileStage(compile, text, "PS", "ps_5_0", "D3D11 PS Compile Error Msg:%s\n");
-    if (!pPS)
-        return RENDER_ERR_SHADER;
+    std::span<const uint8_t> vs, ps;
+    if (const int result = CompileStage(text, "VS", "vs_5_0", vs))
+        return result;
+    if (const int result = CompileStage(text, "PS", "ps_5_0", ps))
+        return result;
 
     ID3D11Device* pDevice = m_pD3D11RenderEnv->pD3d11Device;
-    if (RENDER_HRESULT_FAILED(pDevice->CreateVertexShader(pVS->GetBufferPointer(), pVS->GetBufferSize(), nullptr,
-                                                          &record.pVertexShader)) ||
-        RENDER_HRESULT_FAILED(
-            pDevice->CreatePixelShader(pPS->GetBufferPointer(), pPS->GetBufferSize(), nullptr, &record.pPixelShader)))
+    if (RENDER_HRESULT_FAILED(pDevice->CreateVertexShader(vs.data(), vs.size(), nullptr, &record.pVertexShader)) ||
+        RENDER_HRESULT_FAILED(pDevice->CreatePixelShader(ps.data(), ps.size(), nullptr, &record.pPixelShader)))
         return RENDER_ERR_SHADER;
-    if (RENDER_HRESULT_FAILED(pDevice->CreateInputLayout(layout.data(), layout.size(), pVS->GetBufferPointer(),
-                                                         pVS->GetBufferSize(), &record.pVertexLayout)))
+    if (RENDER_HRESULT_FAILED(
+            pDevice->CreateInputLayout(layout.data(), layout.size(), vs.data(), vs.size(), &record.pVertexLayout)))
         return RENDER_ERR_INPUT_LAYOUT;
     return RENDER_OK;
 }
