@@ -16,6 +16,7 @@
 #include "front/host/files.h"
 #include "front/host/library.h"
 #include "support/screen.h"
+#include "support/usage.h"
 
 namespace {
 
@@ -368,8 +369,12 @@ int main(int argc, char** argv)
     int differences = 0;
     {
         Host host(folder, seed);
-        for (int i = 0; i < calls; ++i)
+        for (int i = 0; i < calls; ++i) {
             host.Call(i);
+            if ((i + 1) % 100000 == 0)
+                std::printf("%d calls: address space %.1f MiB, %d threads, %d handles\n", i + 1,
+                            test::AddressSpaceBytes() / 1048576.0, test::ThreadCount(), test::KernelHandleCount());
+        }
         closed = host.CloseAll();
         host.PrintSummary();
         differences = host.Differences();
