@@ -79,7 +79,7 @@ int CD3D11Drawer::DrawImage(const std::shared_ptr<IGPURes>& pTarget, DrawerGeome
     if (pTextures->HasMipLevels())
         for (uint32_t i = 0; i < pTextures->GetResourceNum(); ++i)
             pContext->GenerateMips(pTextures->GetResourceViews()[i]);
-    pContext->PSSetShaderResources(0, pTextures->GetResourceNum(), pTextures->GetResourceViews());
+    m_pD3D11RenderEnv->pState->SetPixelResources(pTextures->GetResourceNum(), pTextures->GetResourceViews());
 
     if (blendState != BLEND_STATE_ALPHA)
         pRenderBase->SelectBlendState(blendState);

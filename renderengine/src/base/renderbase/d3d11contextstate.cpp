@@ -1,5 +1,6 @@
 #include "base/renderbase/d3d11contextstate.h"
 
+#include <algorithm>
 #include <map>
 #include <platform/mutex.h>
 
@@ -46,6 +47,17 @@ void D3D11ContextState::SetIndexBuffer(ID3D11Buffer* pBuffer)
     m_bound.pIndexBuffer = pBuffer;
 }
 
+void D3D11ContextState::SetPixelResources(UINT count, ID3D11ShaderResourceView* const* pViews)
+{
+    std::array<ID3D11ShaderResourceView*, 3>& bound = m_bound.pixelResources;
+    if (count > 0 && count == m_bound.uPixelResources && std::equal(pViews, pViews + count, bound.begin()))
+        return;
+    m_pContext->PSSetShaderResources(0, count, pViews);
+    const bool bFits = count <= bound.size() && std::find(pViews, pViews + count, nullptr) == pViews + count;
+    m_bound.uPixelResources = bFits ? count : 0;
+    std::copy_n(pViews, bFits ? count : 0, bound.begin());
+}
+
 void D3D11ContextState::SetTopology(D3D11_PRIMITIVE_TOPOLOGY topology)
 {
     if (topology != D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED && topology == m_bound.topology)
@@ -56,8 +68,11 @@ void D3D11ContextState::SetTopology(D3D11_PRIMITIVE_TOPOLOGY topology)
 
 void D3D11ContextState::SetRenderTarget(ID3D11RenderTargetView* pView, const D3D11_VIEWPORT& viewport)
 {
-    if (!pView || pView != m_bound.pTarget)
+    if (!pView || pView != m_bound.pTarget) {
         m_pContext->OMSetRenderTargets(1, &pView, nullptr);
+        // Binding a texture as the target unbinds its views from the shader stages.
+        m_bound.uPixelResources = 0;
+    }
     const D3D11_VIEWPORT& last = m_bound.viewport;
     if (!pView || pView != m_bound.pTarget || viewport.TopLeftX != last.TopLeftX ||
         viewport.TopLeftY != last.TopLeftY || viewport.Width != last.Width || viewport.Height != last.Height ||

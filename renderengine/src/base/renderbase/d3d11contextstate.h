@@ -20,6 +20,8 @@ public:
     void SetPixelConstants(const std::array<ID3D11Buffer*, 2>& buffers);
     void SetVertexBuffer(ID3D11Buffer* pBuffer, UINT stride);
     void SetIndexBuffer(ID3D11Buffer* pBuffer);
+    // Binds views to the pixel shader's first slots; a glyph drawn twice in a row keeps its texture bound.
+    void SetPixelResources(UINT count, ID3D11ShaderResourceView* const* pViews);
     void SetTopology(D3D11_PRIMITIVE_TOPOLOGY topology);
     void SetRenderTarget(ID3D11RenderTargetView* pView, const D3D11_VIEWPORT& viewport);
     void SetBlendState(ID3D11BlendState* pState);
@@ -35,6 +37,8 @@ private:
         ID3D11Buffer* pVertexBuffer = nullptr;
         UINT uStride = 0;
         ID3D11Buffer* pIndexBuffer = nullptr;
+        std::array<ID3D11ShaderResourceView*, 3> pixelResources{}; // as many as a picture has planes
+        UINT uPixelResources = 0;
         D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
         ID3D11RenderTargetView* pTarget = nullptr;
         D3D11_VIEWPORT viewport{};
