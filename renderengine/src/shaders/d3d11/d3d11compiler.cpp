@@ -22,8 +22,8 @@ struct Compiler {
 };
 
 // Held while compiling too, so that two panels opening at once compile a text once.
-platform::Mutex mutexCompiler;
-Compiler compilerSingleton;
+platform::Mutex mutexD3D11Shader;
+Compiler LoadD3DcomplieSingleton;
 
 pD3DCompile LoadCompile(Compiler& compiler)
 {
@@ -48,16 +48,16 @@ std::string KeyOf(std::string_view text, const char* entry, const char* profile)
 
 int CompileStage(std::string_view text, const char* entry, const char* profile, std::span<const uint8_t>& code)
 {
-    const std::lock_guard lock(mutexCompiler);
+    const std::lock_guard lock(mutexD3D11Shader);
     std::string key = KeyOf(text, entry, profile);
-    if (const auto found = compilerSingleton.codes.find(key); found != compilerSingleton.codes.end()) {
+    if (const auto found = LoadD3DcomplieSingleton.codes.find(key); found != LoadD3DcomplieSingleton.codes.end()) {
         code = found->second;
         return RENDER_OK;
     }
 
-    const pD3DCompile compile = LoadCompile(compilerSingleton);
+    const pD3DCompile compile = LoadCompile(LoadD3DcomplieSingleton);
     if (!compile)
-        return RENDER_ERR_NO_COMPILER;
+        return RENDER_FAIL(RENDER_ERR_NO_COMPILER, "Failed to get LoadD3DcomplieSingleton");
     Microsoft::WRL::ComPtr<ID3DBlob> pCode, pErrors;
     if (FAILED(compile(text.data(), text.size(), nullptr, nullptr, nullptr, entry, profile,
                        D3DCOMPILE_ENABLE_STRICTNESS, 0, &pCode, &pErrors))) {
@@ -66,7 +66,7 @@ int CompileStage(std::string_view text, const char* entry, const char* profile, 
         return RENDER_FAIL(RENDER_ERR_SHADER, "D3D11 %s Compile Error Msg:%s\n", entry, message.c_str());
     }
     const auto* bytes = static_cast<const uint8_t*>(pCode->GetBufferPointer());
-    code = compilerSingleton.codes.emplace(std::move(key), std::vector(bytes, bytes + pCode->GetBufferSize()))
+    code = LoadD3DcomplieSingleton.codes.emplace(std::move(key), std::vector(bytes, bytes + pCode->GetBufferSize()))
                .first->second;
     return RENDER_OK;
 }
