@@ -5,6 +5,7 @@
 //     hostilecalls CALLS [SEED]
 //
 // It prints a line for each result that differs, and a summary, and fails when any differed.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdio>
@@ -21,6 +22,13 @@
 namespace {
 
 using test::Library;
+
+// Above what Korvel keeps back for the host when it opens a port, so that a refusal with room to spare still counts.
+bool AddressSpaceIsShort()
+{
+    constexpr int64_t kMiB = 1 << 20;
+    return test::FreeAddressSpaceBytes() < 192 * kMiB || test::LargestFreeRegionBytes() < 32 * kMiB;
+}
 
 class Host {
 public:
@@ -50,6 +58,10 @@ public:
 
     void Call(int index);
     bool CloseAll();
+    size_t OpenPorts() const
+    {
+        return std::ranges::count_if(m_ports, [](const auto& entry) { return entry.second.open; });
+    }
     int Differences() const { return m_differences; }
     void PrintSummary() const;
 
@@ -137,7 +149,7 @@ private:
     std::map<uint32_t, PortState> m_ports;
     std::vector<std::string> m_texts, m_modules, m_logPaths;
     std::map<std::string, int> m_calls;
-    int m_differences = 0, m_opened = 0;
+    int m_differences = 0, m_opened = 0, m_refused = 0;
 };
 
 void Host::Expect(const char* what, uint32_t port, int32_t result, int32_t expected, int index)
@@ -238,14 +250,20 @@ void Host::CallDiag(int index)
     }
     case 3: {
         const int32_t result = m_korvel.OpenDiag(port);
+        // Ports that the host leaves open pile up, each with its thread and panel, until a 32-bit process is short
+        // of address space; from then on a port may refuse to open, as korvel.h says.
+        const bool opens = inRange && state.window && !state.open;
+        if (opens && result == KORVEL_ERR_FAILED && AddressSpaceIsShort()) {
+            ++m_refused;
+            return;
+        }
         Expect("OpenDiag", port, result,
                !inRange       ? KORVEL_ERR_ARGUMENT
                : state.window ? KORVEL_OK
                               : KORVEL_ERR_FAILED,
                index);
-        if (inRange && state.window && !state.open)
-            ++m_opened;
-        state.open = state.open || (inRange && state.window);
+        m_opened += opens;
+        state.open = state.open || opens;
         return;
     }
     case 4:
@@ -348,7 +366,7 @@ bool Host::CloseAll()
 
 void Host::PrintSummary() const
 {
-    std::printf("%d ports opened;", m_opened);
+    std::printf("%d ports opened, %d refused for want of address space;", m_opened, m_refused);
     for (const auto& [what, count] : m_calls)
         std::printf(" %s %d,", what.c_str(), count);
     std::printf(" %d results differed\n", m_differences);
@@ -372,8 +390,10 @@ int main(int argc, char** argv)
         for (int i = 0; i < calls; ++i) {
             host.Call(i);
             if ((i + 1) % 100000 == 0)
-                std::printf("%d calls: address space %.1f MiB, %d threads, %d handles\n", i + 1,
-                            test::AddressSpaceBytes() / 1048576.0, test::ThreadCount(), test::KernelHandleCount());
+                std::printf("%d calls: %zu ports open, address space %.1f MiB used and %.1f MiB free, %d threads, "
+                            "%d handles\n",
+                            i + 1, host.OpenPorts(), test::AddressSpaceBytes() / 1048576.0,
+                            test::FreeAddressSpaceBytes() / 1048576.0, test::ThreadCount(), test::KernelHandleCount());
         }
         closed = host.CloseAll();
         host.PrintSummary();

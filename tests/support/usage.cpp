@@ -37,6 +37,19 @@ int KeptWindowDCs(int regions)
     return std::min(kept, regions);
 }
 
+// Adds up the sizes of the regions that are free, or those that are not.
+int64_t RegionBytes(bool free, bool largestOnly = false)
+{
+    int64_t bytes = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region); at += region.RegionSize)
+        if ((region.State == MEM_FREE) == free) {
+            const auto size = static_cast<int64_t>(region.RegionSize);
+            bytes = largestOnly ? std::max(bytes, size) : bytes + size;
+        }
+    return bytes;
+}
+
 } // namespace
 
 int ThreadCount()
@@ -72,6 +85,8 @@ std::map<DWORD, int> GdiObjectsByType()
     for (uintptr_t index = 1; index <= UINT16_MAX; ++index)
         if (const DWORD type = GetObjectType(reinterpret_cast<HGDIOBJ>(index)))
             ++counts[type];
+    // The kept contexts are found in a scan of their own, after the count: asking a context for its clip box can make
+    // a GDI object, which a single scan would then count.
     if (const int kept = KeptWindowDCs(counts[OBJ_REGION])) {
         counts[OBJ_DC] -= kept;
         counts[OBJ_REGION] -= kept;
@@ -115,22 +130,17 @@ int64_t RuntimeHeapBytes()
 
 int64_t AddressSpaceBytes()
 {
-    int64_t bytes = 0;
-    MEMORY_BASIC_INFORMATION region;
-    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region); at += region.RegionSize)
-        if (region.State != MEM_FREE)
-            bytes += region.RegionSize;
-    return bytes;
+    return RegionBytes(false);
 }
 
 int64_t LargestFreeRegionBytes()
 {
-    int64_t largest = 0;
-    MEMORY_BASIC_INFORMATION region;
-    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region); at += region.RegionSize)
-        if (region.State == MEM_FREE)
-            largest = std::max<int64_t>(largest, region.RegionSize);
-    return largest;
+    return RegionBytes(true, true);
+}
+
+int64_t FreeAddressSpaceBytes()
+{
+    return RegionBytes(true);
 }
 
 } // namespace test

@@ -24,5 +24,7 @@ int64_t RuntimeHeapBytes();
 int64_t AddressSpaceBytes();
 // The largest region that is neither, where one more large allocation would go.
 int64_t LargestFreeRegionBytes();
+// All that is neither, up to the highest address a program may use.
+int64_t FreeAddressSpaceBytes();
 
 } // namespace test
