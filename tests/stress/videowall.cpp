@@ -1,7 +1,7 @@
 // A player showing a wall of streams, each with its panel, while everything that a player does to its windows, ports,
 // logs and settings happens at once. It uses only the exports of Korvel.dll.
 //
-//     videowall SEED SECONDS [closefirst]
+//     videowall SEED SECONDS
 //
 // Four feeders play 25 frames a second into each of the 16 tiles, four loggers write lines and change their settings,
 // a churner opens and closes ports, and the main thread, which owns the windows, resizes, minimises, destroys and
@@ -9,8 +9,7 @@
 // its own. After the warm-up everything pauses at a quiet moment with every port closed, and what the process holds is
 // the warm level; at the end the same is measured again.
 //
-// With closefirst, a tile's port is closed before its window is destroyed. The soak destroys windows under open ports
-// as a player may, and their panels let go of them as they go.
+// Windows are destroyed under open ports, as a player may, and their panels let go of them as they go.
 //
 // The run fails, with a line saying why, on a call that does not return (see watchdog.h), on a result that the header
 // does not allow, on handles, threads or GDI objects above the warm level, on memory growing faster than the bound
@@ -113,7 +112,7 @@ struct Counts {
 
 class VideoWall {
 public:
-    VideoWall(uint32_t seed, int seconds, bool closeFirst) : m_seed(seed), m_seconds(seconds), m_closeFirst(closeFirst)
+    VideoWall(uint32_t seed, int seconds) : m_seed(seed), m_seconds(seconds)
     {
         fs::create_directories(m_folder / "logs");
         fs::create_directories(m_folder / "reports");
@@ -153,7 +152,6 @@ private:
 
     const uint32_t m_seed;
     const int m_seconds;
-    const bool m_closeFirst;
     // Held by the churner while it opens a tile's port. The system's locks: a contended std::mutex of MinGW's thread
     // library makes an event, and keeps it while the mutex lives, which the handle count would take for a leak.
     std::array<platform::Mutex, kTiles> m_opening;
@@ -344,13 +342,7 @@ void VideoWall::ChangeWindows(Slot& slot, Random& random)
         slot.Time("ShowWindow", tile,
                   [&] { return ShowWindow(window, m_minimised[tile] ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE); });
     } else if (action < 7) {
-        // Its port, if open, keeps drawing into the dead window until it is closed or opened anew. Not waiting for the
-        // churner, whose opening may need this thread's messages.
-        const std::unique_lock opening(m_opening[tile], std::try_to_lock);
-        if (m_closeFirst && !opening)
-            return;
-        if (m_closeFirst)
-            Close(slot, tile);
+        // Its port, if open, goes on analysing without a panel until it is closed.
         m_windows[tile] = nullptr;
         m_minimised[tile] = false;
         slot.Time("DestroyWindow", tile, [&] { return DestroyWindow(window); });
@@ -503,9 +495,8 @@ int VideoWall::Run()
 
 int main(int argc, char** argv)
 {
-    const bool closeFirst = argc == 4 && std::string_view(argv[3]) == "closefirst";
-    if (argc != 3 && !closeFirst) {
-        std::fprintf(stderr, "usage: videowall SEED SECONDS [closefirst]\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: videowall SEED SECONDS\n");
         return 2;
     }
     const uint32_t seed = std::strtoul(argv[1], nullptr, 10);
@@ -513,7 +504,7 @@ int main(int argc, char** argv)
     std::printf("videowall: seed %u, %d seconds, %d tiles\n", seed, seconds, stress::kTiles);
     std::fflush(stdout);
     try {
-        const int result = stress::VideoWall(seed, seconds, closeFirst).Run();
+        const int result = stress::VideoWall(seed, seconds).Run();
         std::printf(result == 0 ? "videowall: passed\n" : "videowall: FAILED\n");
         return result;
     } catch (const std::exception& error) {
