@@ -12,7 +12,7 @@ struct CharFontData {
     uint32_t fontSize;
     float angle;
     GlyphPlacement placement;
-    std::shared_ptr<IGPURes> pGPURes; // empty for a space; the atlas's, or one of the glyph's own when it is too big
+    std::shared_ptr<IGPURes> pGPURes; // empty for a space; the atlas's, or its own when the atlas cannot take it
     AtlasPlace atlasPlace;            // of the bitmap in pGPURes
 };
 
