@@ -46,8 +46,8 @@ TEST(GlyphAtlas, BitmapsKeepAnEmptyTexelAroundThemAndTheirPlacesAsItGrows)
         for (uint32_t y = place.y - 1; y <= place.y + rows; ++y)
             for (uint32_t x = place.x - 1; x <= place.x + width; ++x) {
                 const bool inside = x >= place.x && x < place.x + width && y >= place.y && y < place.y + rows;
-                ASSERT_EQ(texel(x, y), inside ? value : 0) << x << ", " << y << " of the bitmap at " << place.x
-                                                           << ", " << place.y;
+                ASSERT_EQ(texel(x, y), inside ? value : 0)
+                    << x << ", " << y << " of the bitmap at " << place.x << ", " << place.y;
             }
         inked += size_t{width} * rows;
     }
