@@ -516,7 +516,7 @@ TEST_P(Triangles, BothHalvesOfAGlyphAreEquallyDark)
     }));
 }
 
-// The glyphs of a line share one upload, and each is drawn from its own part of it with its own texture.
+// The glyphs of a line share one upload and one texture, and each is drawn from its own part of both.
 TEST_P(Triangles, EachGlyphOfALineIsDrawnInItsOwnPlace)
 {
     canvas.SetFont(kWhite, 40);
@@ -554,8 +554,7 @@ TEST_P(Triangles, TextKeepsWorkingForAnyNumberOfGlyphsAndSizes)
     }
     std::string han; // more characters than the cache takes
     for (unsigned code = 0x4E00; code < 0x4E00 + 520; ++code) {
-        han += {static_cast<char>(0xE0 | code >> 12), static_cast<char>(0x80 | (code >> 6 & 0x3F)),
-                static_cast<char>(0x80 | (code & 0x3F))};
+        han += Utf8Of(code);
         if (code % 130 == 0)
             han += '\n';
     }
@@ -566,6 +565,82 @@ TEST_P(Triangles, TextKeepsWorkingForAnyNumberOfGlyphsAndSizes)
     canvas.Text("HH\nHH", {50, 20});
     canvas.Present();
     EXPECT_TRUE(canvas.window.Shows(InkBetween(kGreen, {56, 32, 78, 72}, {50, 20, 100, 82})));
+}
+
+// A new drawer's atlas holds only these lines' glyphs, in their order. One that has filled up and been emptied many
+// times has them in other places, beside other glyphs, in a taller image. Text turned by an angle lies at fractions of
+// a pixel, where a glyph's edge is sampled together with whatever lies beside it.
+TEST_P(Triangles, TextLooksTheSameWhateverItsAtlasHeldBefore)
+{
+    const Canvas fresh(GetParam(), 200, 100, 0, 110);
+    // Downwards, so that the last sizes leave shelves that the lines' glyphs share.
+    for (uint32_t size = 80; size >= 10; size -= 2) {
+        canvas.SetFont(kRed, size);
+        canvas.Text("The quick brown fox jumps over the lazy dog 0123456789", {0, 0});
+    }
+    canvas.Present();
+    const auto draw = [](const Canvas& on) {
+        on.SetFont(kWhite, 25);
+        on.Text("Seq 1024: 40 ms", {4, 4});
+        on.Text("lost 7%", {10, 60}, 30);
+        on.Present();
+    };
+    draw(fresh);
+    Picture expected;
+    ASSERT_TRUE(fresh.window.Shows([&](const Picture& picture) {
+        expected = picture;
+        return picture.Count(kWhite, {0, 0, 200, 40}, 60) > 200 && picture.Count(kWhite, {0, 40, 200, 100}, 60) > 100;
+    }));
+
+    draw(canvas);
+    EXPECT_TRUE(canvas.window.Shows([&](const Picture& picture) {
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                if (!IsNear(picture.At(x, y), expected.At(x, y), 2))
+                    return false;
+        return true;
+    }));
+}
+
+// These glyphs overflow an empty atlas, and the line is laid out again with textures of their own for what it cannot
+// take.
+TEST_P(Triangles, ALineOfMoreGlyphsThanTheAtlasTakesIsDrawnWhole)
+{
+    constexpr int kGlyphs = 8;
+    const Canvas wide(GetParam(), 1700, 240, 0, 110);
+    wide.SetFont(kWhite, 200);
+    std::string line;
+    std::vector<RECT> cells;
+    std::vector<int> inks;
+    for (int i = 0; i < kGlyphs; ++i) {
+        const int32_t x = 10 + (i > 0 ? RENDER_GetCharactersOccupancy(wide.handle, line.c_str()).right : 0);
+        const std::string glyph = Utf8Of(0x56FD + i * 37);
+        line += glyph;
+        wide.Text(glyph.c_str(), {x, 10});
+        wide.Present();
+        ASSERT_TRUE(wide.window.Shows([&](const Picture& picture) {
+            const RECT ink = picture.Bounds(kWhite, 60);
+            if (ink.left < x || ink.right - ink.left < 100)
+                return false;
+            cells.push_back({ink.left - 1, ink.top - 1, ink.right + 1, ink.bottom + 1});
+            inks.push_back(picture.Count(kWhite, ink, 60));
+            return true;
+        })) << "glyph "
+            << i << " alone";
+    }
+
+    wide.Text(line.c_str(), {10, 10});
+    wide.Present();
+    EXPECT_TRUE(wide.window.Shows([&](const Picture& picture) {
+        int total = 0;
+        for (int i = 0; i < kGlyphs; ++i) {
+            const int ink = picture.Count(kWhite, cells[i], 60);
+            if (std::abs(ink - inks[i]) > inks[i] / 50)
+                return false;
+            total += ink;
+        }
+        return std::abs(picture.Count(kWhite, {0, 0, picture.width, picture.height}, 60) - total) < total / 50;
+    }));
 }
 
 TEST_P(Triangles, DisplayRatioLetterboxesThePicture)

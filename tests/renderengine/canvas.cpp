@@ -48,6 +48,12 @@ std::string EngineErrors()
     return EngineLog::errors;
 }
 
+std::string Utf8Of(unsigned code)
+{
+    return {static_cast<char>(0xE0 | code >> 12), static_cast<char>(0x80 | (code >> 6 & 0x3F)),
+            static_cast<char>(0x80 | (code & 0x3F))};
+}
+
 Canvas::Canvas(RenderType type, int width, int height, int x, int y) : window(width, height, x, y)
 {
     const InitConfig config{type, window.Handle(), DEVICE_TYPE_CPU};

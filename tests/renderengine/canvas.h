@@ -15,6 +15,9 @@ constexpr RenderColor ToColor(Rgb color, uint32_t alpha = 255)
     return {static_cast<uint32_t>(color.r), static_cast<uint32_t>(color.g), static_cast<uint32_t>(color.b), alpha};
 }
 
+// A character of the Basic Multilingual Plane from U+0800 on, such as a Han character.
+std::string Utf8Of(unsigned code);
+
 // The engine's error messages since the test began. A failed test prints them.
 std::string EngineErrors();
 

@@ -315,6 +315,70 @@ TEST_F(D3D11, ABitmapUploadsAColourForEachOfItsFourVertices)
     }
 }
 
+// Under Wine a change of texture costs about as much as the draw of a glyph, so a line's glyphs share one.
+TEST_F(D3D11, ALineIsOneDrawAndItsAtlasIsUploadedOnlyWithNewGlyphs)
+{
+    ID3D11DeviceContext* context = static_cast<D3D11RenderEnv*>(D3D11Base(canvas).GetRenderEnv())->pD3d11Context;
+    int draws = 0, uploads = 0;
+    using Drawing = VtablePatch<&ID3D11DeviceContext::Draw>;
+    using Uploading = VtablePatch<&ID3D11DeviceContext::UpdateSubresource>;
+    const Drawing drawing(context, [&](ID3D11DeviceContext* self, UINT count, UINT first) {
+        ++draws;
+        Drawing::original(self, count, first);
+    });
+    const Uploading uploading(context, [&](ID3D11DeviceContext* self, auto... args) {
+        ++uploads;
+        Uploading::original(self, args...);
+    });
+
+    std::string han;
+    for (unsigned code = 0x56FD; code < 0x56FD + 8 * 37; code += 37)
+        han += Utf8Of(code);
+    constexpr char kLine[] = "Seq 1024: 40 ms, lost 7%";
+    const struct {
+        const char* text;
+        uint32_t size;
+        int draws, uploads;
+    } cases[] = {
+        {kLine, 16, 1, 1},
+        {kLine, 16, 1, 0},
+        {kLine, 18, 1, 1},
+        // These fill the atlas, which is emptied for them and takes the first two and the fourth: the others get a
+        // texture, an upload and a draw of their own.
+        {han.c_str(), 200, 7, 6},
+        // Emptied for them.
+        {kLine, 16, 1, 1},
+    };
+    for (const auto& [text, size, expectedDraws, expectedUploads] : cases) {
+        canvas.SetFont(kWhite, size);
+        draws = uploads = 0;
+        canvas.Text(text, {4, 4});
+        EXPECT_EQ(draws, expectedDraws) << text << " at " << size;
+        EXPECT_EQ(uploads, expectedUploads) << text << " at " << size;
+    }
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows([](const Picture& picture) {
+        return picture.Count(kWhite, {0, 0, 200, 30}, 60) > 100;
+    }));
+}
+
+// The glyphs are cached before their upload, which the next line must then make.
+TEST_F(D3D11, GlyphsOfAFailedUploadAreUploadedWithTheNextLine)
+{
+    canvas.SetFont(kWhite, 40);
+    const RenderPoint2D_ at{10, 10};
+    {
+        const VtablePatch<&ID3D11Device::CreateTexture2D> noMemory(D3D11Device(canvas),
+                                                                   [](auto...) { return E_OUTOFMEMORY; });
+        EXPECT_EQ(RENDER_DrawCharacters(canvas.handle, "HH", &at, 0), RENDER_ERR_RESOURCE);
+    }
+    canvas.Text("HH", at);
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows([](const Picture& picture) {
+        return picture.Count(kWhite, {10, 10, 80, 60}, 60) > 200;
+    }));
+}
+
 TEST_F(D3D11, DrawingRecoversFromAFailedTexture)
 {
     const YuvPicture bars = ColorBars(64, 48);

@@ -108,7 +108,7 @@ TEST(FreeType, ASteadyFrameNeedsNoFontAndMakesNoGpuObject)
     EXPECT_EQ(made, 0);
     EXPECT_TRUE(canvas.window.Shows([](const Picture& picture) { return HasInk(picture, kGreen); }));
     canvas.Text("HH", {0, 0});
-    EXPECT_EQ(made, 1) << "one texture for a new glyph";
+    EXPECT_EQ(made, 0) << "a new glyph goes into the atlas that there is";
 }
 
 } // namespace

@@ -5,11 +5,17 @@
 using namespace render;
 using namespace test;
 
-// The program's import of glGetString, through which GLEW and the engine both call it.
+// The program's imports, through which GLEW and the engine both call these.
 #ifdef _WIN64
 extern decltype(&glGetString) g_importedGetString asm("__imp_glGetString");
+extern decltype(&glDrawArrays) g_importedDrawArrays asm("__imp_glDrawArrays");
+extern decltype(&glTexImage2D) g_importedTexImage2D asm("__imp_glTexImage2D");
+extern decltype(&glTexSubImage2D) g_importedTexSubImage2D asm("__imp_glTexSubImage2D");
 #else
 extern decltype(&glGetString) g_importedGetString asm("__imp__glGetString@4");
+extern decltype(&glDrawArrays) g_importedDrawArrays asm("__imp__glDrawArrays@12");
+extern decltype(&glTexImage2D) g_importedTexImage2D asm("__imp__glTexImage2D@36");
+extern decltype(&glTexSubImage2D) g_importedTexSubImage2D asm("__imp__glTexSubImage2D@36");
 #endif
 
 namespace {
@@ -39,6 +45,32 @@ const GLubyte* GLAPIENTRY OldDriverText(GLenum name)
 }
 
 void GLAPIENTRY FailToCompile(GLuint) {}
+
+// Draws, texture storages made, and copies into storage that there was.
+struct Counted {
+    static inline int draws, storages, copies;
+    static inline decltype(&glDrawArrays) drawArrays = g_importedDrawArrays;
+    static inline decltype(&glTexImage2D) texImage2D = g_importedTexImage2D;
+    static inline decltype(&glTexSubImage2D) texSubImage2D = g_importedTexSubImage2D;
+
+    static void GLAPIENTRY DrawArrays(GLenum mode, GLint first, GLsizei count)
+    {
+        ++draws;
+        drawArrays(mode, first, count);
+    }
+    static void GLAPIENTRY TexImage2D(GLenum target, GLint level, GLint internal, GLsizei width, GLsizei height,
+                                      GLint border, GLenum format, GLenum type, const void* pixels)
+    {
+        ++storages;
+        texImage2D(target, level, internal, width, height, border, format, type, pixels);
+    }
+    static void GLAPIENTRY TexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+                                         GLenum format, GLenum type, const void* pixels)
+    {
+        ++copies;
+        texSubImage2D(target, level, x, y, width, height, format, type, pixels);
+    }
+};
 
 void GLAPIENTRY FailToUseProgram(GLuint)
 {
@@ -153,6 +185,28 @@ TEST_F(OpenGL, TextNeedsNoFreeTextureUnitAndLeavesThePictureItsOwn)
     EXPECT_TRUE(canvas.window.Shows(ColorBarsIn({0, 0, 200, 100})));
     EXPECT_TRUE(canvas.window.Shows([](const Picture& picture) {
         return picture.Count(kBlack, {30, 10, 80, 45}) > 50;
+    }));
+}
+
+// A line is one draw from the atlas, whose storage is made once for its size and then only copied into.
+TEST_F(OpenGL, ALineIsOneDrawAndItsAtlasKeepsItsStorage)
+{
+    constexpr char kLine[] = "Seq 1024: 40 ms, lost 7%";
+    canvas.SetFont(kWhite, 16);
+    canvas.Text("Seq 1024", {4, 4});
+    const Replaced drawing(g_importedDrawArrays, Counted::DrawArrays);
+    const Replaced storing(g_importedTexImage2D, Counted::TexImage2D);
+    const Replaced copying(g_importedTexSubImage2D, Counted::TexSubImage2D);
+    for (const int copies : {1, 0}) {
+        Counted::draws = Counted::storages = Counted::copies = 0;
+        canvas.Text(kLine, {4, 40});
+        EXPECT_EQ(Counted::draws, 1);
+        EXPECT_EQ(Counted::storages, 0);
+        EXPECT_EQ(Counted::copies, copies);
+    }
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows([](const Picture& picture) {
+        return picture.Count(kWhite, {0, 0, 200, 30}, 60) > 50 && picture.Count(kWhite, {0, 36, 200, 70}, 60) > 100;
     }));
 }
 

@@ -112,6 +112,7 @@ void COpenGLGPURes::ReleaseTextures()
         pRenderBase->ReleaseTextureUnits(m_uUnitsTaken, m_uTexturesUnit.data());
     m_OwnTextures = {};
     m_uTextures = m_uTexturesUnit = {};
+    m_PlaneShapes = {};
     m_uTextureNum = m_uUnitsTaken = 0;
     m_stImageCommonInfo = {};
 }
@@ -190,12 +191,20 @@ int COpenGLGPURes::UploadPlane(const RenderImage& stImage, size_t plane, GLenum 
     glBindTexture(GL_TEXTURE_2D, m_uTextures[plane]);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-    glTexImage2D(GL_TEXTURE_2D, 0, format, width, stImage.uHeight[plane], 0, format, GL_UNSIGNED_BYTE,
-                 stImage.pData[plane]);
+    // Storage is made only for a new shape: the next picture of a video, or a glyph atlas that has taken more glyphs,
+    // is copied into what there is.
+    const PlaneShape shape{format, width, stImage.uHeight[plane]};
+    const bool bSameShape = shape == m_PlaneShapes[plane];
+    if (bSameShape)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, shape.height, format, GL_UNSIGNED_BYTE, stImage.pData[plane]);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, format, width, shape.height, 0, format, GL_UNSIGNED_BYTE, stImage.pData[plane]);
     // A draw callback shares the context, and would read its own pixels with this picture's row length.
     glPixelStorei(GL_UNPACK_ALIGNMENT, kDefaultUnpackAlignment);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    return LogGLError("glTexImage2D") ? RENDER_ERR_GL : RENDER_OK;
+    const bool failed = LogGLError(bSameShape ? "glTexSubImage2D" : "glTexImage2D");
+    m_PlaneShapes[plane] = failed ? PlaneShape{} : shape;
+    return failed ? RENDER_ERR_GL : RENDER_OK;
 }
 
 } // namespace render

@@ -21,6 +21,14 @@ public:
 private:
     static constexpr size_t kMaxPlanes = 3;
 
+    // What a texture's storage was made for.
+    struct PlaneShape {
+        GLenum format = 0;
+        uint32_t width = 0, height = 0;
+
+        bool operator==(const PlaneShape&) const = default;
+    };
+
     int Build(const ImageCommonInfo& info, uint32_t n);
     int CreateTextures(uint32_t n);
     int TakeTextureUnits(uint32_t n);
@@ -37,6 +45,7 @@ private:
     std::array<GLTexture, kMaxPlanes> m_OwnTextures;
     std::array<uint32_t, kMaxPlanes> m_uTextures{}; // the names of our own, or the picture's
     std::array<uint32_t, kMaxPlanes> m_uTexturesUnit{};
+    std::array<PlaneShape, kMaxPlanes> m_PlaneShapes{}; // of our own textures; empty before their first upload
     uint32_t m_uTextureNum = 0;
     uint32_t m_uUnitsTaken = 0; // how many of the units came from the back end and go back to it
     std::weak_ptr<IRenderBase> m_pRenderBase;

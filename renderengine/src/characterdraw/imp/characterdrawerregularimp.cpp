@@ -48,47 +48,71 @@ int CCharacterDrawerRegularImp::Draw(const FontInfo& font, std::u16string_view t
 {
     if (font.FontSize == 0)
         return RENDER_FAIL(RENDER_ERR_INVALID_PARAM, "The FontSize is 0 in Character Regular draw\n");
-    m_vecCharQuads.clear();
     if (CreateCharData(font, text, x, y, angle) != RENDER_OK)
         return RENDER_FAIL(RENDER_ERR_RESOURCE, "CreateCharData Failed!\n");
 
     if (m_vecCharQuads.empty())
         return RENDER_OK;
 
-    // One upload for the line, and a draw of its own quad with each glyph's texture.
+    // One upload for the line, and one draw for each run of quads with the same texture: a single one for a line
+    // whose glyphs are all in the atlas.
     constexpr uint32_t kQuadVertices = kQuadTexCoords.size();
     m_vecVertices.clear();
     m_vecTexCoords.clear();
     for (const CharQuad& quad : m_vecCharQuads) {
         m_vecVertices.insert(m_vecVertices.end(), quad.vertices.begin(), quad.vertices.end());
-        m_vecTexCoords.insert(m_vecTexCoords.end(), kQuadTexCoords.begin(), kQuadTexCoords.end());
+        const std::array<Vec2, 6> texCoords = TexCoordsOf(quad);
+        m_vecTexCoords.insert(m_vecTexCoords.end(), texCoords.begin(), texCoords.end());
     }
     m_vecColors.assign(m_vecVertices.size(), font.stColor);
     const VerAndTexCoords stVerAndTexCoords{static_cast<uint32_t>(m_vecVertices.size()), m_vecVertices.data(),
                                             m_vecTexCoords.data(), m_vecColors.data()};
     RENDER_RETURN_IF_FAILED(m_pDrawer->SetVerAndTexCoords(SHADER_NAME::Text, stVerAndTexCoords));
-    uint32_t first = 0;
-    for (const CharQuad& quad : m_vecCharQuads) {
-        RENDER_RETURN_IF_FAILED(m_pDrawer->DrawImage(quad.pGPURes, {first, kQuadVertices}));
-        first += kQuadVertices;
+    for (size_t first = 0, end = 0; first < m_vecCharQuads.size(); first = end) {
+        const std::shared_ptr<IGPURes>& pGPURes = m_vecCharQuads[first].pGPURes;
+        for (end = first + 1; end < m_vecCharQuads.size() && m_vecCharQuads[end].pGPURes == pGPURes;)
+            ++end;
+        const VertexRange range{static_cast<uint32_t>(first * kQuadVertices),
+                                static_cast<uint32_t>((end - first) * kQuadVertices)};
+        RENDER_RETURN_IF_FAILED(m_pDrawer->DrawImage(pGPURes, range));
     }
     return RENDER_OK;
 }
 
+// A line that fills the atlas is laid out once more in an emptied one; what still does not fit then gets textures of
+// its own.
 int CCharacterDrawerRegularImp::CreateCharData(const FontInfo& font, std::u16string_view text, int32_t x, int32_t y,
                                                float angle)
 {
+    const FreeTypeScope freeType;
+    bool bAtlasFull = false;
+    RENDER_RETURN_IF_FAILED(LayOutLine(freeType, font, text, x, y, angle, &bAtlasFull));
+    if (bAtlasFull) {
+        ClearAtlas();
+        RENDER_RETURN_IF_FAILED(LayOutLine(freeType, font, text, x, y, angle, nullptr));
+    }
+    return m_GlyphAtlas.IsChanged() ? UploadAtlas() : RENDER_OK;
+}
+
+// Stops at the first glyph that does not fit the atlas, when pAtlasFull is given.
+int CCharacterDrawerRegularImp::LayOutLine(const FreeTypeScope& freeType, const FontInfo& font,
+                                           std::u16string_view text, int32_t x, int32_t y, float angle,
+                                           bool* pAtlasFull)
+{
+    m_vecCharQuads.clear();
     // The pen starts on the baseline, one line height below the corner as the text sees it.
     const float down = Radians(angle - 90), height = static_cast<float>(font.uFontHeight);
     Vec2 pen{std::cos(down) * height + static_cast<float>(x), static_cast<float>(y) - std::sin(down) * height};
     const DeviceMapping toDevice(m_pRenderBase->GetWindowWidth(), m_pRenderBase->GetWindowHeight());
 
-    const FreeTypeScope freeType;
     for (const char16_t character : text.substr(0, kMaxLineLength)) {
-        CharFontData glyph{font.FontSize, angle, {}, nullptr};
-        RENDER_RETURN_IF_FAILED(GetGlyph(freeType, font, character, glyph));
+        CharFontData glyph{font.FontSize, angle, {}, nullptr, {}};
+        RENDER_RETURN_IF_FAILED(GetGlyph(freeType, font, character, glyph, pAtlasFull));
+        if (pAtlasFull && *pAtlasFull)
+            return RENDER_OK;
         if (glyph.pGPURes)
-            m_vecCharQuads.push_back({PlaceGlyph(glyph.placement, pen, toDevice), glyph.pGPURes});
+            m_vecCharQuads.push_back({PlaceGlyph(glyph.placement, pen, toDevice), glyph.pGPURes, glyph.atlasPlace,
+                                      glyph.placement.width, glyph.placement.rows});
         pen.x += glyph.placement.advanceX;
         pen.y -= glyph.placement.advanceY;
     }
@@ -97,7 +121,7 @@ int CCharacterDrawerRegularImp::CreateCharData(const FontInfo& font, std::u16str
 
 // Completes a record that names the font's size and the angle.
 int CCharacterDrawerRegularImp::GetGlyph(const FreeTypeScope& freeType, const FontInfo& font, char16_t character,
-                                         CharFontData& glyph)
+                                         CharFontData& glyph, bool* pAtlasFull)
 {
     if (const auto found = m_mapCharFontData.find(character); found != m_mapCharFontData.end()) {
         for (const CharFontData& cached : found->second) {
@@ -113,13 +137,38 @@ int CCharacterDrawerRegularImp::GetGlyph(const FreeTypeScope& freeType, const Fo
         return RENDER_ERR_INVALID_IMAGE;
     glyph.placement = rendered->placement;
     if (character != u' ') {
-        glyph.pGPURes = CreateCharacterGPURes();
-        const RenderImage charImage =
-            MakePackedImage(IMAGE_FORMAT_GRAY8, rendered->coverage.data(), glyph.placement.width, glyph.placement.rows);
-        if (const int result = UploadCoverageImage(charImage, glyph.pGPURes))
-            return LogFailedCall(result, "UploadCharacterImageData(charImage, charData.fontData.pGPURes)");
+        RENDER_RETURN_IF_FAILED(PlaceCoverage(*rendered, glyph, pAtlasFull));
+        if (pAtlasFull && *pAtlasFull)
+            return RENDER_OK;
     }
     CacheGlyph(character, glyph);
+    return RENDER_OK;
+}
+
+// Into the atlas when there is room, else into a texture of the glyph's own: for one that is bigger than the atlas,
+// or, when pAtlasFull is not given, for one more than an emptied atlas takes.
+int CCharacterDrawerRegularImp::PlaceCoverage(const RenderedGlyph& rendered, CharFontData& glyph, bool* pAtlasFull)
+{
+    const uint32_t width = glyph.placement.width, rows = glyph.placement.rows;
+    const RenderImage charImage = MakePackedImage(IMAGE_FORMAT_GRAY8, rendered.coverage.data(), width, rows);
+    if (!rendered.coverage.empty() && CGlyphAtlas::Fits(width, rows)) {
+        if (!m_pAtlasGPURes && !(m_pAtlasGPURes = CreateCharacterGPURes()))
+            return RENDER_ERR_RESOURCE;
+        if (const std::optional<AtlasPlace> place = m_GlyphAtlas.Add(rendered.coverage.data(), width, rows)) {
+            glyph.pGPURes = m_pAtlasGPURes;
+            glyph.atlasPlace = *place;
+            return RENDER_OK;
+        }
+        if (pAtlasFull) {
+            *pAtlasFull = true;
+            return RENDER_OK;
+        }
+    }
+
+    glyph.pGPURes = CreateCharacterGPURes();
+    glyph.atlasPlace = {};
+    if (const int result = UploadCoverageImage(charImage, glyph.pGPURes))
+        return LogFailedCall(result, "UploadCharacterImageData(charImage, charData.fontData.pGPURes)");
     return RENDER_OK;
 }
 
@@ -131,6 +180,37 @@ void CCharacterDrawerRegularImp::CacheGlyph(char16_t character, const CharFontDa
     if (variants.size() == kMaxCachedVariants)
         variants.erase(variants.begin());
     variants.push_back(glyph);
+}
+
+void CCharacterDrawerRegularImp::ClearAtlas()
+{
+    m_GlyphAtlas.Clear();
+    m_mapCharFontData.clear();
+}
+
+// The whole image, which is one texture of the same size unless it has grown: cheaper under Wine than a copy of each
+// glyph that was added.
+int CCharacterDrawerRegularImp::UploadAtlas()
+{
+    const RenderImage atlasImage =
+        MakePackedImage(IMAGE_FORMAT_GRAY8, m_GlyphAtlas.Pixels(), m_GlyphAtlas.Width(), m_GlyphAtlas.Height());
+    if (const int result = UploadCoverageImage(atlasImage, m_pAtlasGPURes))
+        return LogFailedCall(result, "UploadCoverageImage(atlasImage, m_pAtlasGPURes)");
+    m_GlyphAtlas.MarkUploaded();
+    return RENDER_OK;
+}
+
+std::array<Vec2, 6> CCharacterDrawerRegularImp::TexCoordsOf(const CharQuad& quad) const
+{
+    const bool inAtlas = quad.pGPURes == m_pAtlasGPURes;
+    const float textureWidth = static_cast<float>(inAtlas ? m_GlyphAtlas.Width() : quad.width);
+    const float textureHeight = static_cast<float>(inAtlas ? m_GlyphAtlas.Height() : quad.rows);
+    std::array<Vec2, 6> texCoords{};
+    std::ranges::transform(kQuadTexCoords, texCoords.begin(), [&](Vec2 unit) {
+        return Vec2{(static_cast<float>(quad.atlasPlace.x) + unit.x * static_cast<float>(quad.width)) / textureWidth,
+                    (static_cast<float>(quad.atlasPlace.y) + unit.y * static_cast<float>(quad.rows)) / textureHeight};
+    });
+    return texCoords;
 }
 
 std::shared_ptr<IGPURes> CCharacterDrawerRegularImp::CreateCharacterGPURes()
