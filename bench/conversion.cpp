@@ -24,6 +24,8 @@ constexpr int ALIGNMENT = 64;
 
 constexpr double AS_FAST = 1.0;
 constexpr double AT_MOST_TWICE = 2.0;
+// A 1080p picture streams megabytes, and after one call its time still depends on whose call came before.
+constexpr std::chrono::microseconds WARM_UP{2000};
 
 // Indexed by CONVERT_FORMAT.
 constexpr AVPixelFormat PEER_FORMATS[CONVERT_FORMAT_COUNT] = {
@@ -122,7 +124,7 @@ void RaceMainPairs()
         {CONVERT_FORMAT_BGR24, libyuv::I420ToRGB24},
         {CONVERT_FORMAT_YUYV422, libyuv::I420ToYUY2},
     };
-    constexpr bench::Plan PLAN{.rounds = 301};
+    constexpr bench::Plan PLAN{.rounds = 301, .warmUp = WARM_UP};
 
     bench::PrintHeading("Conversion, 1920x1080: the main pairs");
     for (const auto& [format, peer] : DESTINATIONS) {
@@ -138,7 +140,7 @@ void RaceAllPairs()
     for (int src = 0; src < CONVERT_FORMAT_COUNT; ++src) {
         for (int dst = 0; dst < CONVERT_FORMAT_COUNT; ++dst) {
             if (IsSupported(src, dst))
-                Race(src, dst).AgainstSwscale({.rounds = 31}, AT_MOST_TWICE);
+                Race(src, dst).AgainstSwscale({.rounds = 31, .warmUp = WARM_UP}, AT_MOST_TWICE);
         }
     }
 }

@@ -16,16 +16,24 @@ using Seconds = std::chrono::duration<double>;
 struct Plan {
     int rounds = 51;
     int callsPerRound = 1; // enough to make a round long against the clock's step
+    // Untimed calls open each turn for at least this long. One call puts the caches right for work of microseconds;
+    // work that streams megabytes can run slowly for a few calls after another contender's, and twice as slowly after
+    // some peers' as after others'.
+    std::chrono::microseconds warmUp{0};
 };
 
 // The median time of one call of each contender. They take turns, so that a busy spell of the machine hits all alike,
-// and each turn opens with an untimed call, so that none pays for the caches that another left.
+// and each turn opens with an untimed call, or more as the plan says, so that none pays for the caches that another
+// left.
 //   const auto [ours, theirs] = MedianTimes({}, [&] { ... }, [&] { ... });
 template <typename... Contenders>
 std::array<Seconds, sizeof...(Contenders)> MedianTimes(Plan plan, Contenders&&... contenders)
 {
     const auto timeTurn = [&](auto& contender) {
-        contender();
+        const auto warm = std::chrono::steady_clock::now() + plan.warmUp;
+        do
+            contender();
+        while (std::chrono::steady_clock::now() < warm);
         const auto start = std::chrono::steady_clock::now();
         for (int call = 0; call < plan.callsPerRound; ++call)
             contender();
