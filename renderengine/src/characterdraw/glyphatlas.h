@@ -50,7 +50,7 @@ private:
     };
 
     Shelf* FindShelf(uint32_t width, uint32_t rows);
-    Shelf* OpenShelf(uint32_t rows);
+    Shelf* OpenShelf(uint32_t height);
 
     std::vector<uint8_t> m_Image; // GRAY8, kWidth texels a row
     std::vector<Shelf> m_vecShelves;
