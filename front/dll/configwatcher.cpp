@@ -81,6 +81,10 @@ void AutoOpenLargestWindow(ConfigWatcher& watcher, DiagManager& manager)
 
 void ReloadConfig(ConfigWatcher& watcher)
 {
+    // The system may keep what it read of the file for as long as the file's time stays the same, and would never read
+    // a file again that was rewritten within one tick of that clock, or restored with its old time. Letting go of what
+    // it keeps writes back only changes made through these functions, and the watcher makes none.
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, watcher.path.c_str());
     if (const auto level = ReadKey(watcher, "loglevel"))
         KORVEL_SetLogLevel(nullptr, *level);
     if (const auto port = ReadKey(watcher, "printlogport"))

@@ -26,6 +26,14 @@ protected:
         return folder.Read("app.log").size() > before;
     }
 
+    // Lines of this level are written, and none of the next.
+    bool LevelIs(int level)
+    {
+        const LogFunction byLevel[] = {korvel->LogFatal, korvel->LogError, korvel->LogWarn,
+                                       korvel->LogInfo,  korvel->LogTrace, korvel->LogDebug};
+        return IsLogged(byLevel[level - 1], "text") && (level == 6 || !IsLogged(byLevel[level], "text"));
+    }
+
     bool IsOpen(uint32_t port) { return korvel->SendStatisticMessage(port, 0, 0, 0, 0, nullptr) == KORVEL_OK; }
 
     const TempFolder folder;
@@ -44,6 +52,22 @@ TEST_F(Config, LogSettingsOverrideTheHostsAndGarbageCountsAsZero)
     ASSERT_TRUE(WaitUntil([&] { return !IsLogged(korvel->LogFatal, "port:7"); }));
     korvel->SetLogLevel("OSTREL", KORVEL_LEVEL_FATAL);
     EXPECT_TRUE(IsLogged(korvel->LogFatal, "port:7")) << "an empty value must be skipped";
+}
+
+// As a restored copy would come back, or a file written twice within one tick of the file system's clock. The system
+// may keep what it read of an ini file for as long as the file's time stays the same.
+TEST_F(Config, AFileRewrittenWithItsOldTimeIsReadAgain)
+{
+    const std::filesystem::file_time_type lastHour =
+        std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    for (const int level : {KORVEL_LEVEL_TRACE, KORVEL_LEVEL_WARN}) {
+        Configure("loglevel=" + std::to_string(level) + "\r\n");
+        std::filesystem::last_write_time(folder / "OstrelConfig.ini", lastHour);
+        ASSERT_TRUE(WaitUntil([&] { return LevelIs(level); })) << level;
+    }
+    // Reading it leaves it as it was.
+    EXPECT_EQ(folder.Read("OstrelConfig.ini"), "[DEBUG]\r\nloglevel=3\r\n");
+    EXPECT_EQ(std::filesystem::last_write_time(folder / "OstrelConfig.ini"), lastHour);
 }
 
 TEST_F(Config, TheLargestWindowGetsDiagnosticsWhileItIsLargeEnough)
@@ -73,16 +97,11 @@ TEST_F(Config, CurveTypesOtherThanTheThreeCurvesAreIgnored)
 {
     const Window window(450, 450);
     korvel->SetDiagHwnd(0, window.Handle());
-    const LogFunction byLevel[] = {korvel->LogFatal, korvel->LogError, korvel->LogWarn,
-                                   korvel->LogInfo,  korvel->LogTrace, korvel->LogDebug};
-    const auto levelIs = [&](int level) {
-        return IsLogged(byLevel[level - 1], "text") && (level == 6 || !IsLogged(byLevel[level], "text"));
-    };
     bool curveChosen = false;
     for (const auto& [curve, level] : {std::pair{0, 4}, {0, 5}, {4, 6}, {4, 3}}) {
         Configure("enablegraphicsanalyze=1\r\ngraphicscurvetype=" + std::to_string(curve) +
                   "\r\nloglevel=" + std::to_string(level) + "\r\n");
-        ASSERT_TRUE(WaitUntil([&] { return levelIs(level); })) << level;
+        ASSERT_TRUE(WaitUntil([&] { return LevelIs(level); })) << level;
         if (!std::exchange(curveChosen, true)) {
             ASSERT_TRUE(WaitUntil([&] { return IsOpen(0); }));
             EXPECT_EQ(korvel->OverlayCurve(0, KORVEL_CURVE_FLOW_SENT_INTERVAL), 0);
