@@ -81,9 +81,9 @@ void AutoOpenLargestWindow(ConfigWatcher& watcher, DiagManager& manager)
 
 void ReloadConfig(ConfigWatcher& watcher)
 {
-    // The system may keep what it read of the file for as long as the file's time stays the same, and would never read
-    // a file again that was rewritten within one tick of that clock, or restored with its old time. Letting go of what
-    // it keeps writes back only changes made through these functions, and the watcher makes none.
+    // The system may keep what it read of the file for as long as the file's time stays the same. A read that met the
+    // file half rewritten could then be kept under its new time, and a copy restored with its old time never read.
+    // Letting go of what it keeps writes back only changes made through these functions, and the watcher makes none.
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, watcher.path.c_str());
     if (const auto level = ReadKey(watcher, "loglevel"))
         KORVEL_SetLogLevel(nullptr, *level);

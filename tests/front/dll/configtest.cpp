@@ -54,8 +54,8 @@ TEST_F(Config, LogSettingsOverrideTheHostsAndGarbageCountsAsZero)
     EXPECT_TRUE(IsLogged(korvel->LogFatal, "port:7")) << "an empty value must be skipped";
 }
 
-// As a restored copy would come back, or a file written twice within one tick of the file system's clock. The system
-// may keep what it read of an ini file for as long as the file's time stays the same.
+// As a restored copy comes back. The system may keep what it read of an ini file for as long as the file's time stays
+// the same; a pass that read the file while a host was rewriting it kept the emptied file under its new time.
 TEST_F(Config, AFileRewrittenWithItsOldTimeIsReadAgain)
 {
     const std::filesystem::file_time_type lastHour =
