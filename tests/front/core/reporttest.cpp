@@ -1,3 +1,5 @@
+#include <string>
+#include <utility>
 #include <gmock/gmock.h>
 #include "diag/anomalytext.h"
 #include "diag/report.h"
@@ -20,6 +22,42 @@ TEST(AnomalyText, SomeCausesHaveNone)
         const bool silent = cause < 1 || cause == 4 || cause == 15 || cause == 18 || cause > 20;
         EXPECT_EQ(FormatAnomalyText(Anomaly(cause)).View().empty(), silent) << cause;
     }
+}
+
+// Tools search reports for these texts, so each is pinned as the report writes it, with the value 85.
+TEST(Report, EachCauseHasItsText)
+{
+    constexpr std::pair<int32_t, const char*> kTexts[] = {
+        {1, "Insufficient decoding capability. You can only decode up to 85 FPS"},
+        {2, "Network fluctuation reaches 85 ms"},
+        {3, "Rendering takes a long time"},
+        {4, ""},
+        {5, "Decoding error"},
+        {6, "An error occurred while rendering"},
+        {7, "Frame timestamp is abnormal"},
+        {8, "Frame length is incorrect"},
+        {9, "Failed to verify the frame header"},
+        {10, "Failed to verify the frame data"},
+        {11, "Missing frame header data"},
+        {12, "Unknown error"},
+        {13, "Frame loss"},
+        {14, "Abnormal watermark frame verification"},
+        {15, ""},
+        {16, "Stream not supported"},
+        {17, "Incomplete frame data"},
+        {18, ""},
+        {19, "Failed to decrypt the frame"},
+        {20, "Abnormal frame encoding data"},
+        {21, ""},
+    };
+    ReportContent content{};
+    content.withCauseTexts = true;
+    std::string details = "Details\n";
+    for (const auto& [cause, text] : kTexts) {
+        content.anomalies.push_back(Anomaly(cause));
+        details += "Skip Frames 2024-03-07 08:09:10,Seq 12," + std::string(text) + "\n";
+    }
+    EXPECT_THAT(FormatReport(content), EndsWith(details));
 }
 
 TEST(Report, DetailLinesLeaveOutWhatIsMissing)
