@@ -249,6 +249,16 @@ TEST_F(Logging, ABaseWithoutADirectoryIsInTheCurrentOne)
                                             Pair(Rolled(1), EndsWith("k"))));
 }
 
+// Neither "\\?" nor a share such as "\\server" is a directory that could be made, and trying gave no file at all.
+TEST_F(Logging, APathWithThePrefixForLongPathsGetsItsDirectories)
+{
+    const std::string base = "\\\\?\\" + (folder / "a" / "b" / "app").string();
+    ASSERT_EQ(korvel.SetPrintOptions("M", base.c_str(), 0), 0);
+    korvel.SetLogLevel("M", KORVEL_LEVEL_INFO);
+    Info("text");
+    EXPECT_EQ(Texts("a/b/app.log"), "text");
+}
+
 TEST_F(Logging, TheOldestOfFiveRolledFilesGoesAndAUsersFileStays)
 {
     MakeRolledFiles("2001-02-03");
