@@ -1,6 +1,7 @@
 #include "diag/diagmanager.h"
 
 #include "util/addressspace.h"
+#include "util/guarded.h"
 
 namespace Korvel {
 namespace {
@@ -39,49 +40,121 @@ DiagManager::Result DiagManager::SetHwnd(uint32_t port, HWND window)
     if (!window || !IsWindow(window))
         return Result::NoWindow;
     const std::lock_guard lock(g_diagManagerMutex);
-    windows[port] = window;
+    ports[port].window = window;
     return Result::Ok;
 }
 
 HWND DiagManager::GetHwnd(uint32_t port) const
 {
     const std::lock_guard lock(g_diagManagerMutex);
-    return windows[port];
+    return ports[port].window;
 }
 
 DiagManager::Result DiagManager::Open(uint32_t port)
 {
-    const std::lock_guard lock(g_diagManagerMutex);
-    if (!windows[port])
-        return Result::NoWindow;
+    Opening made = 0;
+    return Open(port, made);
+}
+
+DiagManager::Result DiagManager::Open(uint32_t port, Opening& made)
+{
+    made = 0;
+    Port& entry = ports[port];
+    const std::lock_guard portLock(entry.lock);
+    HWND window = nullptr;
+    {
+        const std::lock_guard lock(g_diagManagerMutex);
+        if (!entry.window)
+            return Result::NoWindow;
+        // Open already, or being opened or closed further up this thread's stack, by a window procedure.
+        if (entry.stage != Stage::Closed)
+            return Result::Ok;
+        window = entry.window;
+    }
     // Short of address space, a new port fails as though it could not be made.
-    if (!processes[port] && HasAddressSpaceBeyond(kPortReserve))
-        processes[port].reset(new (std::nothrow) CQoeProcess(windows[port]));
-    return processes[port] ? Result::Ok : Result::NoProcess;
+    if (!HasAddressSpaceBeyond(kPortReserve))
+        return Result::NoProcess;
+    std::unique_ptr<CQoeProcess> created(new (std::nothrow) CQoeProcess(window));
+    if (!created)
+        return Result::NoProcess;
+    CQoeProcess& process = *created;
+    {
+        const std::lock_guard lock(g_diagManagerMutex);
+        entry.process = std::move(created);
+        entry.stage = Stage::Opening;
+    }
+
+    const bool started = Guarded(0, [&] { return process.Start() ? 1 : 0; }) != 0;
+    std::unique_ptr<CQoeProcess> failed; // deleted once the lock is released
+    const std::lock_guard lock(g_diagManagerMutex);
+    if (!started) {
+        failed = std::move(entry.process);
+        entry.stage = Stage::Closed;
+        return Result::Failed;
+    }
+    entry.stage = Stage::Open;
+    made = entry.opening = ++lastOpening;
+    return Result::Ok;
 }
 
 DiagManager::Result DiagManager::Close(uint32_t port)
 {
+    return Close(port, 0);
+}
+
+DiagManager::Result DiagManager::Close(uint32_t port, Opening opening)
+{
+    Port& entry = ports[port];
+    const std::lock_guard portLock(entry.lock);
+    CQoeProcess* process = nullptr;
+    {
+        const std::lock_guard lock(g_diagManagerMutex);
+        process = OpenProcess(entry, opening);
+        if (!process)
+            return Result::Ok;
+        // From here on statistics are refused, as though they came after the close.
+        entry.stage = Stage::Closing;
+    }
+    process->Stop();
+    std::unique_ptr<CQoeProcess> closed; // deleted once the lock is released
     const std::lock_guard lock(g_diagManagerMutex);
-    // It stays in the table while its worker runs, so that unloading can always find the worker.
-    if (processes[port])
-        processes[port]->Stop();
-    processes[port].reset();
+    closed = std::move(entry.process);
+    entry.stage = Stage::Closed;
+    entry.opening = 0;
     return Result::Ok;
 }
 
-template <typename Operation>
-DiagManager::Result DiagManager::WithProcess(uint32_t port, Operation operation)
+CQoeProcess* DiagManager::OpenProcess(const Port& entry, Opening opening) const
 {
-    const std::lock_guard lock(g_diagManagerMutex);
-    if (!processes[port])
+    const bool found = entry.stage == Stage::Open && (opening == 0 || entry.opening == opening);
+    return found ? entry.process.get() : nullptr;
+}
+
+// For what may wait, such as making a file or measuring text: the port's own lock keeps the diagnostics from being
+// closed meanwhile, and the manager's is held only to find them.
+template <typename Operation>
+DiagManager::Result DiagManager::WithOpenProcess(uint32_t port, Opening opening, Operation operation)
+{
+    Port& entry = ports[port];
+    const std::lock_guard portLock(entry.lock);
+    CQoeProcess* process = nullptr;
+    {
+        const std::lock_guard lock(g_diagManagerMutex);
+        process = OpenProcess(entry, opening);
+    }
+    if (!process)
         return Result::NoProcess;
-    return operation(*processes[port]) ? Result::Ok : Result::Failed;
+    return operation(*process) ? Result::Ok : Result::Failed;
 }
 
 DiagManager::Result DiagManager::SetCurveType(uint32_t port, CurveType type)
 {
-    return WithProcess(port, [&](CQoeProcess& process) {
+    return SetCurveType(port, type, 0);
+}
+
+DiagManager::Result DiagManager::SetCurveType(uint32_t port, CurveType type, Opening opening)
+{
+    return WithOpenProcess(port, opening, [&](CQoeProcess& process) {
         process.SetCurveType(type);
         return true;
     });
@@ -89,32 +162,36 @@ DiagManager::Result DiagManager::SetCurveType(uint32_t port, CurveType type)
 
 DiagManager::Result DiagManager::ExportReport(uint32_t port, const char* path)
 {
-    return WithProcess(port, [&](CQoeProcess& process) { return process.PrepareReport(path); });
+    return WithOpenProcess(port, 0, [&](CQoeProcess& process) { return process.PrepareReport(path); });
 }
 
 DiagManager::Result DiagManager::SetParam(uint32_t port, KorvelParam id, const char* text)
 {
-    return WithProcess(port, [&](CQoeProcess& process) { return process.SetParam(id, text); });
+    return WithOpenProcess(port, 0, [&](CQoeProcess& process) { return process.SetParam(id, text); });
 }
 
+// Under the manager's lock alone, which a close takes before it stops the diagnostics: so the message is filed before
+// the close, or refused after it.
 DiagManager::Result DiagManager::SendStatistic(uint32_t port, StatisticType type, int64_t value, int32_t frameSeq,
                                                const SYSTEMTIME* time)
 {
-    return WithProcess(port, [&](CQoeProcess& process) {
-        process.OnStatisticMessage(type, value, frameSeq, time);
-        return true;
-    });
+    const std::lock_guard lock(g_diagManagerMutex);
+    CQoeProcess* process = OpenProcess(ports[port]);
+    if (!process)
+        return Result::NoProcess;
+    process->OnStatisticMessage(type, value, frameSeq, time);
+    return Result::Ok;
 }
 
 bool DiagManager::AbandonOpenPorts(uint32_t timeoutMs)
 {
-    for (const auto& process : processes)
-        if (process)
-            process->RequestStop();
+    for (const Port& entry : ports)
+        if (entry.process)
+            entry.process->RequestStop();
 
     bool allReturned = true;
-    for (const auto& process : processes)
-        if (process && !process->Abandon(allReturned ? timeoutMs : kTimeoutAfterTerminationMs))
+    for (const Port& entry : ports)
+        if (entry.process && !entry.process->Abandon(allReturned ? timeoutMs : kTimeoutAfterTerminationMs))
             allReturned = false;
     return allReturned;
 }

@@ -9,10 +9,15 @@ namespace Korvel {
 
 inline constexpr uint32_t kPortCount = KORVEL_MAX_PORT + 1;
 
-// Held for the whole of every manager operation. It comes before the locks of a CQoeProcess.
+// Guards the manager's tables, and is held only to read or change them, or to file a statistic. Nothing that may wait
+// (a panel made or destroyed, a worker stopped, a file made or written) happens under it, so no port waits for
+// another's. It comes after a port's own lock and before the locks of a CQoeProcess.
 extern platform::RecursiveMutex g_diagManagerMutex;
 
 // Each port's window and, while the port is open, its diagnostics. Callers have checked that a port is in range.
+//
+// The operations on one port act one after another: each holds the port's own lock, and a port's diagnostics are
+// made and stopped under it. Statistics need only the manager's lock, and are taken once the port is open.
 class DiagManager {
 public:
     enum class Result : int32_t {
@@ -28,8 +33,17 @@ public:
     // Both succeed when there is nothing to do.
     Result Open(uint32_t port);
     Result Close(uint32_t port);
-
     Result SetCurveType(uint32_t port, CurveType type);
+
+    // Numbers each making of a port's diagnostics, so that whoever made them can later act on them alone, and not on
+    // diagnostics that somebody else has opened since. 0 is no opening.
+    using Opening = uint64_t;
+    // As Open, and gives the number of the opening when this call made the port's diagnostics, else 0.
+    Result Open(uint32_t port, Opening& made);
+    // As Close and SetCurveType, while the port's diagnostics are still those of that opening; otherwise nothing.
+    Result Close(uint32_t port, Opening opening);
+    Result SetCurveType(uint32_t port, CurveType type, Opening opening);
+
     Result ExportReport(uint32_t port, const char* path);
     Result SetParam(uint32_t port, KorvelParam id, const char* text);
     Result SendStatistic(uint32_t port, StatisticType type, int64_t value, int32_t frameSeq, const SYSTEMTIME* time);
@@ -39,11 +53,30 @@ public:
     bool AbandonOpenPorts(uint32_t timeoutMs);
 
 private:
-    template <typename Operation>
-    Result WithProcess(uint32_t port, Operation operation);
+    // Opening and closing leave the manager's lock while they make or stop the diagnostics, which stay in the table,
+    // so that unloading can always find their worker.
+    enum class Stage : uint8_t {
+        Closed,
+        Opening,
+        Open,
+        Closing
+    };
 
-    std::array<std::unique_ptr<CQoeProcess>, kPortCount> processes;
-    std::array<HWND, kPortCount> windows{};
+    struct Port {
+        platform::RecursiveMutex lock; // held by every operation on the port but statistics
+        HWND window = nullptr;
+        Stage stage = Stage::Closed;
+        std::unique_ptr<CQoeProcess> process; // from the start of opening to the end of closing
+        Opening opening = 0;
+    };
+
+    // The port's diagnostics while it is open (and, when given, of that opening), under the manager's lock.
+    CQoeProcess* OpenProcess(const Port& entry, Opening opening = 0) const;
+    template <typename Operation>
+    Result WithOpenProcess(uint32_t port, Opening opening, Operation operation);
+
+    std::array<Port, kPortCount> ports;
+    Opening lastOpening = 0;
 };
 
 // Makes the manager on first use. Null when there is no memory for it.

@@ -9,14 +9,17 @@
 
 namespace Korvel {
 
-CQoeProcess::CQoeProcess(HWND window)
-    : m_stEnterTime(LocalTimeInSeconds()),
-      m_pDiagDraw(new (std::nothrow) CDiagDraw(window, m_nMaxListSize, m_stEnterTime))
+CQoeProcess::CQoeProcess(HWND window) : m_hWindow(window), m_stEnterTime(LocalTimeInSeconds()) {}
+
+bool CQoeProcess::Start()
 {
-    if (!m_event.Create() || !m_thread.Start(QoeThreadProc, this)) {
-        m_pDiagDraw.reset();
-        m_bStop = true;
-    }
+    if (!m_event.Create())
+        return false;
+    m_pDiagDraw.reset(new (std::nothrow) CDiagDraw(m_hWindow, m_nMaxListSize, m_stEnterTime));
+    if (m_thread.Start(QoeThreadProc, this))
+        return true;
+    m_pDiagDraw.reset();
+    return false;
 }
 
 CQoeProcess::~CQoeProcess()

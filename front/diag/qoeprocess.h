@@ -30,15 +30,19 @@ enum class StatisticType : int32_t {
 };
 
 // The diagnostics of one open port: it files the host's statistics, and its worker thread analyses them and draws the
-// panel once every frame interval. The public operations are called under g_diagManagerMutex, which the worker never
-// takes.
+// panel once every frame interval. The manager calls the public operations one after another, or, for statistics,
+// beside the others; the worker takes none of the manager's locks.
 //
 // qoeprocess.cpp has its life cycle and report, qoeintake.cpp the filing, qoeanalysis.cpp the worker.
 class CQoeProcess {
 public:
-    // Makes the panel and starts the worker. Without a panel the port still analyses; without a worker it does nothing.
+    // The clock at this moment is the report's time of entering.
     explicit CQoeProcess(HWND window);
     ~CQoeProcess();
+
+    // Makes the panel and starts the worker. Without a panel the port still analyses. False when there can be no
+    // worker: then the panel is gone again, and the object is only to be deleted.
+    bool Start();
 
     void OnStatisticMessage(StatisticType type, int64_t value, int32_t frameSeq, const SYSTEMTIME* time);
     void SetCurveType(CurveType type);
@@ -94,6 +98,8 @@ private:
     History<DiagAnomaly> m_anomalies{m_nMaxAnomalies};
     int32_t m_nSkipFrames = 0;
     int32_t m_nUnsmooth = 0;
+
+    const HWND m_hWindow;
 
     // For the report.
     const TimeStamp m_stEnterTime;

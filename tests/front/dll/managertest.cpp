@@ -1,0 +1,163 @@
+// How the ports of one library meet: each opens, closes and takes its statistics without waiting for another.
+#include <atomic>
+#include <thread>
+#include "front/host/files.h"
+#include "front/host/panel.h"
+#include "front/host/port.h"
+#include "support/importpatch.h"
+
+namespace test {
+namespace {
+
+using namespace testing;
+
+// What the calls of a patched system function on one thread do: pass, fail, or wait until let go.
+class ThreadRule {
+public:
+    enum class Act {
+        Pass,
+        Fail,
+        Hold
+    };
+
+    void Set(Act act, DWORD thread = GetCurrentThreadId())
+    {
+        m_act = act;
+        m_thread = thread;
+    }
+
+    // For the replacement: whether to fail this call, once it has been held for as long as it is to be.
+    bool Fails()
+    {
+        if (GetCurrentThreadId() != m_thread)
+            return false;
+        if (m_act == Act::Hold) {
+            m_holding = true;
+            WaitForSingleObject(m_letGo.get(), INFINITE);
+        }
+        return m_act == Act::Fail;
+    }
+
+    bool IsHolding() const { return m_holding; }
+    void LetGo() { SetEvent(m_letGo.get()); }
+
+private:
+    std::atomic<Act> m_act = Act::Pass;
+    std::atomic<DWORD> m_thread = 0;
+    std::atomic<bool> m_holding = false;
+    const platform::UniqueHandle m_letGo{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+};
+
+// Each port's worker is a thread of a pool of its own, and its wake-up an event; a report is written with WriteFile.
+ThreadRule g_pools, g_events, g_writes;
+void *g_createThreadpool, *g_createEvent, *g_writeFile;
+
+PTP_POOL WINAPI RuledCreateThreadpool(PVOID reserved)
+{
+    return g_pools.Fails() ? nullptr : reinterpret_cast<decltype(&CreateThreadpool)>(g_createThreadpool)(reserved);
+}
+
+HANDLE WINAPI RuledCreateEvent(SECURITY_ATTRIBUTES* security, BOOL manual, BOOL initial, const char* name)
+{
+    return g_events.Fails() ? nullptr
+                            : reinterpret_cast<decltype(&CreateEventA)>(g_createEvent)(security, manual, initial, name);
+}
+
+BOOL WINAPI RuledWriteFile(HANDLE file, const void* bytes, DWORD size, DWORD* written, OVERLAPPED* overlapped)
+{
+    return !g_writes.Fails() &&
+           reinterpret_cast<decltype(&WriteFile)>(g_writeFile)(file, bytes, size, written, overlapped);
+}
+
+class Ports : public Test {
+protected:
+    Ports()
+    {
+        g_pools.Set(ThreadRule::Act::Pass);
+        g_events.Set(ThreadRule::Act::Pass);
+        g_writes.Set(ThreadRule::Act::Pass);
+    }
+
+    // Every call on port 0 that a host makes while it plays, answered while `busy` holds port 1 up on another thread.
+    void ExpectPort0Answers(const std::function<void()>& busy, ThreadRule& holding)
+    {
+        std::atomic<bool> done = false;
+        // Whatever it does with port 1's window may need this thread, which owns the window, to take its messages.
+        const std::jthread other([&] {
+            busy();
+            done = true;
+        });
+        ASSERT_TRUE(WaitUntil([&] { return holding.IsHolding(); }));
+        std::atomic<bool> answered = false;
+        std::jthread player([&] {
+            EXPECT_EQ(korvel.SendStatisticMessage(0, KORVEL_STAT_RENDER_INTERVAL, 40'000, 1, 0, nullptr), 0);
+            EXPECT_EQ(korvel.OverlayCurve(0, KORVEL_CURVE_RENDER_INTERVAL), 0);
+            EXPECT_EQ(korvel.SetParam(0, KORVEL_PARAM_ANOMALY_TIME_SUFFIX, "UTC", 3), 0);
+            EXPECT_EQ(korvel.ExportReport(0, (folder / "0.txt").string().c_str()), 0);
+            EXPECT_EQ(korvel.SetDiagHwnd(2, windows[0].Handle()), 0);
+            answered = true;
+        });
+        EXPECT_TRUE(WaitUntil([&] { return answered.load(); })) << "port 0 waited for port 1";
+        holding.LetGo();
+        EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
+    }
+
+    const TempFolder folder;
+    const Window windows[2] = {{320, 180}, {320, 180, 320}};
+    const Library korvel;
+};
+
+TEST_F(Ports, NoneWaitsForAnotherToOpen)
+{
+    const ImportPatch patch(korvel.Handle(), "CreateThreadpool", reinterpret_cast<void*>(&RuledCreateThreadpool),
+                            g_createThreadpool);
+    const Port port(korvel, 0, windows[0].Handle());
+    ASSERT_EQ(korvel.SetDiagHwnd(1, windows[1].Handle()), 0);
+    ExpectPort0Answers(
+        [&] {
+            g_pools.Set(ThreadRule::Act::Hold);
+            EXPECT_EQ(korvel.OpenDiag(1), 0);
+        },
+        g_pools);
+    port.Close();
+}
+
+TEST_F(Ports, NoneWaitsForAnotherToClose)
+{
+    const ImportPatch patch(korvel.Handle(), "WriteFile", reinterpret_cast<void*>(&RuledWriteFile), g_writeFile);
+    const Port port(korvel, 0, windows[0].Handle()), closing(korvel, 1, windows[1].Handle());
+    closing.ReportTo(folder / "1.txt");
+    ExpectPort0Answers(
+        [&] {
+            g_writes.Set(ThreadRule::Act::Hold);
+            closing.Close();
+        },
+        g_writes);
+    port.Close();
+    EXPECT_THAT(folder.Read("1.txt"), StartsWith("Video Analisis Report\n"));
+}
+
+// Such a port would give 0 to every statistic and never analyse one.
+TEST_F(Ports, OneThatCanHaveNoWorkerStaysClosed)
+{
+    const ImportPatch pools(korvel.Handle(), "CreateThreadpool", reinterpret_cast<void*>(&RuledCreateThreadpool),
+                            g_createThreadpool);
+    const ImportPatch events(korvel.Handle(), "CreateEventA", reinterpret_cast<void*>(&RuledCreateEvent),
+                             g_createEvent);
+    ASSERT_EQ(korvel.SetDiagHwnd(0, windows[0].Handle()), 0);
+    for (ThreadRule* missing : {&g_pools, &g_events}) {
+        missing->Set(ThreadRule::Act::Fail);
+        EXPECT_EQ(korvel.OpenDiag(0), -2);
+        missing->Set(ThreadRule::Act::Pass);
+        EXPECT_EQ(korvel.SendStatisticMessage(0, KORVEL_STAT_RENDER_INTERVAL, 40'000, 1, 0, nullptr), 1);
+        EXPECT_EQ(korvel.ExportReport(0, (folder / "r.txt").string().c_str()), -2);
+    }
+    Port port(korvel, 0, windows[0].Handle());
+    port.Show(KORVEL_CURVE_RENDER_INTERVAL);
+    port.Play(20);
+    EXPECT_TRUE(windows[0].Shows(HasCurve));
+    port.Close();
+}
+
+} // namespace
+} // namespace test
