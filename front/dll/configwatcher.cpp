@@ -21,7 +21,12 @@ struct ConfigWatcher {
     CNxThread thread;
     std::atomic<bool> stop = false;
     CNxEvent wakeUp;
-    std::optional<uint32_t> autoDiagPort; // the port that the watcher opened last
+    // The port whose diagnostics the watcher made itself, last; never one that the host opened.
+    struct OwnPort {
+        uint32_t port;
+        DiagManager::Opening opening;
+    };
+    std::optional<OwnPort> autoDiagPort;
 };
 
 std::unique_ptr<ConfigWatcher> g_configWatcher;
@@ -65,18 +70,23 @@ std::optional<uint32_t> PortWithLargestWindow(const DiagManager& manager)
     return bestPort;
 }
 
-// A port that is no longer the largest stays open.
+// A port that is no longer the largest stays open. The watcher closes only diagnostics that it made itself and that
+// nobody has closed since: a port that the host opened, named a report for and still feeds is left to the host.
 void AutoOpenLargestWindow(ConfigWatcher& watcher, DiagManager& manager)
 {
     const std::optional<uint32_t> port = PortWithLargestWindow(manager);
     // Opening needs the loader lock, which whoever stops us is holding.
     if (watcher.stop)
         return;
-    if (port)
-        manager.Open(*port);
-    else if (watcher.autoDiagPort)
-        manager.Close(*watcher.autoDiagPort);
-    watcher.autoDiagPort = port;
+    if (port) {
+        DiagManager::Opening made = 0;
+        manager.Open(*port, made);
+        if (made)
+            watcher.autoDiagPort = {*port, made};
+    } else if (watcher.autoDiagPort) {
+        manager.Close(watcher.autoDiagPort->port, watcher.autoDiagPort->opening);
+        watcher.autoDiagPort.reset();
+    }
 }
 
 void ReloadConfig(ConfigWatcher& watcher)
@@ -96,7 +106,7 @@ void ReloadConfig(ConfigWatcher& watcher)
     AutoOpenLargestWindow(watcher, *manager);
     const auto curve = static_cast<CurveType>(ReadKey(watcher, "graphicscurvetype").value_or(0));
     if (watcher.autoDiagPort && curve >= CurveType::RenderInterval && curve <= CurveType::RenderTime)
-        manager->SetCurveType(*watcher.autoDiagPort, curve);
+        manager->SetCurveType(watcher.autoDiagPort->port, curve, watcher.autoDiagPort->opening);
 }
 
 void ConfigWatcherLoop(ConfigWatcher& watcher)

@@ -36,6 +36,16 @@ protected:
 
     bool IsOpen(uint32_t port) { return korvel->SendStatisticMessage(port, 0, 0, 0, 0, nullptr) == KORVEL_OK; }
 
+    // Returns once a whole pass has read these keys. A pass reads the level first, so the pass that read one level is
+    // over once another pass has read the next.
+    void AwaitPassWith(const std::string& keys)
+    {
+        for (const int level : {KORVEL_LEVEL_INFO, KORVEL_LEVEL_TRACE}) {
+            Configure(keys + "loglevel=" + std::to_string(level) + "\r\n");
+            ASSERT_TRUE(WaitUntil([&] { return LevelIs(level); })) << level;
+        }
+    }
+
     const TempFolder folder;
     std::optional<Library> korvel;
 };
@@ -90,6 +100,34 @@ TEST_F(Config, TheLargestWindowGetsDiagnosticsWhileItIsLargeEnough)
     EXPECT_TRUE(WaitUntil([&] { return !IsOpen(2); }));
 }
 
+// The watcher closes only diagnostics that it opened itself and that nobody has closed since. A host's port on the
+// largest window was closed once the window shrank, its report written early and every later statistic refused.
+TEST_F(Config, TheWatcherClosesOnlyWhatItOpened)
+{
+    constexpr char kEnabled[] = "enablegraphicsanalyze=1\r\n";
+    Window hosts(500, 500), watchers(460, 460, 500);
+    ASSERT_EQ(korvel->SetDiagHwnd(0, hosts.Handle()), 0);
+    ASSERT_EQ(korvel->OpenDiag(0), 0);
+    ASSERT_EQ(korvel->ExportReport(0, (folder / "host.txt").string().c_str()), 0);
+    AwaitPassWith(kEnabled);
+    hosts.Resize(500, 449);
+    AwaitPassWith(kEnabled);
+    EXPECT_TRUE(IsOpen(0));
+    EXPECT_EQ(folder.Read("host.txt"), "");
+
+    ASSERT_EQ(korvel->SetDiagHwnd(1, watchers.Handle()), 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsOpen(1); }));
+    ASSERT_EQ(korvel->CloseDiag(1), 0);
+    ASSERT_EQ(korvel->OpenDiag(1), 0);
+    watchers.Resize(460, 449);
+    AwaitPassWith(kEnabled);
+    EXPECT_TRUE(IsOpen(0));
+    EXPECT_TRUE(IsOpen(1));
+
+    ASSERT_EQ(korvel->CloseDiag(0), 0);
+    EXPECT_THAT(folder.Read("host.txt"), testing::StartsWith("Video Analisis Report\n"));
+}
+
 // Any other curve would find no samples to draw. A pass reads the level first and the curve last, so a pass is over
 // once the next one has set its level; and each value stays for two passes, since a file written in between may be
 // read by the end of the one before.
@@ -123,6 +161,9 @@ TEST_F(Config, UnloadingEndsTheWorkerOfAPortThatTheWatcherOpened)
     EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= threads - 2; }));
 }
 
+// For the rest of unloading, on an emulated processor too.
+constexpr ULONGLONG kUnloadSlackMs = 2000;
+
 // Ends one thread in the middle of OutputDebugStringA, which leaves its log module locked for good.
 LONG CALLBACK KillLoggingThread(EXCEPTION_POINTERS* exception)
 {
@@ -146,7 +187,10 @@ TEST_F(Config, UnloadingEndsAWatcherThatIsStuck)
     Configure("loglevel=4\r\nprintlogport=-1\r\n");
     ASSERT_TRUE(WaitUntil([&] { return IsLogged(korvel->LogInfo, "text"); }));
     const int threads = ThreadCount();
+    const ULONGLONG start = GetTickCount64();
     korvel.reset();
+    // The watcher is given three seconds, and its termination one more.
+    EXPECT_LT(GetTickCount64() - start, 3000u + 1000u + kUnloadSlackMs);
     EXPECT_TRUE(WaitUntil([&] { return ThreadCount() < threads; }));
     EXPECT_EQ(Library(folder / "Korvel.dll").CloseDiag(0), KORVEL_OK);
 }
