@@ -1,5 +1,6 @@
 // Korvel.dll's diagnostics on a wall of 16 panels: a statistic filed while all of them draw, against one filed while
-// only one draws; and closing a port that shows 1 frame a second, against one that shows 25.
+// only one draws; closing a port that shows 1 frame a second, against one that shows 25; and the longest statistic
+// filed on one port while another opens and closes, against the shortest of those opens.
 #include "measure.h"
 
 #include "front/host/library.h"
@@ -7,6 +8,8 @@
 #include "support/screen.h"
 
 #include <x86intrin.h>
+
+#include <atomic>
 
 #include <cstdlib>
 #include <memory>
@@ -21,7 +24,7 @@ constexpr int COLUMNS = 4, ROWS = 4, PORTS = COLUMNS * ROWS;
 constexpr int TILE_WIDTH = 1920 / COLUMNS, TILE_HEIGHT = 1080 / ROWS;
 constexpr int32_t INTERVAL_US = 40000;
 constexpr int32_t ONE_A_SECOND_US = 1000000, TWENTY_FIVE_A_SECOND_US = 40000;
-constexpr double SEND_TARGET = 2.0, CLOSE_TARGET = 2.0;
+constexpr double SEND_TARGET = 2.0, CLOSE_TARGET = 2.0, BESIDE_OPEN_TARGET = 0.1;
 constexpr SYSTEMTIME TIME{2024, 3, 4, 7, 8, 9, 10, 45};
 
 using bench::Require;
@@ -159,6 +162,44 @@ void BenchClosing(const test::Library& korvel, const test::Window& window)
         {"closing a port at 1 frame a second", Percentile(slow, 0.5), "at 25", Percentile(fast, 0.5), CLOSE_TARGET});
 }
 
+// A player's render thread sends on port 0 while another of its threads opens and closes port 1, whose panel is made
+// and destroyed each time. The sends are timed on the thread that owns the windows, which takes their messages in
+// between, as a player's would: a thread that makes a panel may need them answered.
+void BenchSendingBesideOpening(const test::Library& korvel, const test::Window& sending, const test::Window& opening)
+{
+    constexpr int OPENS = 25;
+    Require(korvel.SetDiagHwnd(0, sending.Handle()), "register a window");
+    Require(korvel.SetDiagHwnd(1, opening.Handle()), "register a window");
+    Require(korvel.OpenDiag(0), "open a port");
+    Require(korvel.OverlayCurve(0, KORVEL_CURVE_RENDER_INTERVAL), "choose a curve");
+    Fill(korvel, 0);
+
+    std::vector<bench::Seconds> opens;
+    std::atomic<bool> done = false;
+    std::thread opener([&] {
+        for (int round = 0; round < OPENS; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            Require(korvel.OpenDiag(1), "open a port");
+            opens.emplace_back(std::chrono::steady_clock::now() - start);
+            Require(korvel.CloseDiag(1), "close a port");
+        }
+        done = true;
+    });
+    const CycleClock clock;
+    uint64_t longest = 0;
+    for (int32_t call = 0; !done; ++call) {
+        const uint64_t start = CycleClock::Now();
+        korvel.SendStatisticMessage(0, KORVEL_STAT_RENDER_INTERVAL, INTERVAL_US, call, 0, &TIME);
+        longest = std::max(longest, CycleClock::Now() - start);
+        test::PumpMessages();
+    }
+    opener.join();
+    const bench::Seconds longestSend(static_cast<double>(longest) * clock.SecondsPerCycle());
+    bench::PrintRow({"the longest statistic beside another's open", longestSend, "shortest open",
+                     std::ranges::min(opens), BESIDE_OPEN_TARGET});
+    Require(korvel.CloseDiag(0), "close a port");
+}
+
 } // namespace
 
 int main()
@@ -171,4 +212,5 @@ int main()
     bench::PrintHeading("Diagnostics, a wall of 16 panels of 480x270");
     BenchSending(korvel, windows);
     BenchClosing(korvel, *windows.front());
+    BenchSendingBesideOpening(korvel, *windows[0], *windows[1]);
 }
