@@ -29,6 +29,10 @@ enum KorvelResult {
  *
  * A module is created by the first call that names it; names are case-sensitive. Each of these functions gives
  * KORVEL_OK, or KORVEL_ERR_NO_MEMORY when that creation fails.
+ *
+ * An OstrelConfig.ini beside the DLL sets the level and the port filter of every module that exists when it is read:
+ * once at load, which is before any module exists, and then every five seconds, so a module named later gets them
+ * within five seconds, and the file overrides these calls.
  */
 
 /* A line passes when its level is at most its module's. A new module starts at KORVEL_LEVEL_OFF. */
@@ -43,18 +47,22 @@ enum KorvelLevel {
 };
 
 /* @1. Sends the module's lines to the file "<logPath>.log" as well as to the debugger output, and creates the
- * directories of logPath (ANSI text, cut at 999 bytes). A path that cannot be used is not reported. A null logPath
- * changes neither the file nor the limit.
+ * directories of logPath (ANSI text, cut at 999 bytes; below the share of a "\\server\share\" path, and after the
+ * prefix of a "\\?\" one). A path that cannot be used is not reported: its lines go to the debugger output alone.
+ * That includes a path whose files' names would be longer than the system allows a path to be. A null logPath changes
+ * neither the file nor the limit.
  *
  * maxSizeKB is the size in units of 1024 bytes past which the file is rolled over. 0 keeps the limit, which is 20 at
- * first; -1 as good as removes it; 4194304 rolls by date instead of by size.
+ * first; -1 as good as removes it; 4194304 rolls by date instead of by size. A rolled file is named
+ * "<logPath>.log_<date>_<n>", with the date of the roll-over and a number 0 to 4. Five are kept, and the oldest makes
+ * way for the next, which takes its number: so the number does not tell a file's age, its time of writing does.
  *
  * KORVEL_ERR_NULL for a null module. */
 int32_t KORVEL_CALL KORVEL_SetPrintOptions(const char* module, const char* logPath, int32_t maxSizeKB);
 
-/* @2. Keeps only the lines whose last "port:N" or "Port:N" names this port; a negative port keeps all again. It acts
- * on the module "OSTREL" alone, once KORVEL_SetPrintOptions has been called for that. A null module stands for every
- * module that exists now. */
+/* @2. Keeps only the lines whose last "port:N" or "Port:N" names this port, and so drops every line that names no
+ * port; a negative port keeps all again. It acts on the module "OSTREL" alone, once KORVEL_SetPrintOptions has been
+ * called for that. A null module stands for every module that exists now. */
 int32_t KORVEL_CALL KORVEL_SetPrintPort(const char* module, int32_t port);
 
 /* @3. Sets a KorvelLevel. A null module stands for every module that exists now. */
@@ -134,9 +142,10 @@ int32_t KORVEL_CALL KORVEL_SendStatisticMessage(uint32_t port, int32_t type, int
                                                 int32_t reserved, const SYSTEMTIME* time);
 
 /* @12. Starts the port's analysis and panel; an open port stays as it is. It loads graphics libraries, so do not call
- * it from a DllMain. KORVEL_ERR_FAILED when the port has no window registered, or when the process is short of memory
- * or address space. A port opened while address space is short runs without its panel: it analyses and reports, but
- * shows nothing. */
+ * it from a DllMain. Calls on other ports do not wait for it. KORVEL_ERR_FAILED, and the port stays closed, when the
+ * port has no window registered, or when the process is short of memory or address space or cannot have the port's
+ * thread. A port runs without its panel, analysing and reporting but showing nothing, when it was opened while address
+ * space was short, when its registered window had been destroyed by then, and once its window is destroyed. */
 int32_t KORVEL_CALL KORVEL_OpenDiag(uint32_t port);
 
 /* @13. Ends the analysis and writes the report, if one was named. Closing a closed port succeeds. Close each port that
@@ -147,12 +156,16 @@ int32_t KORVEL_CALL KORVEL_CloseDiag(uint32_t port);
 int32_t KORVEL_CALL KORVEL_OverlayCurve(uint32_t port, uint32_t curveType);
 
 /* @15. Creates the report file and its directories; KORVEL_CloseDiag fills it. The path starts with a drive letter or
- * with two backslashes. A file name "<channel>_<device>_..." supplies the report's two ids. KORVEL_ERR_FAILED when the
- * port is not open or the file cannot be created; a file named earlier then stays in use. */
+ * with two backslashes (then no directory is made). A file name "<channel>_<device>_..." supplies the report's two
+ * ids. The report's Enter Time is the local time when the port was opened, and its PlayMode "PlayBack" for any play
+ * mode but 0. KORVEL_ERR_FAILED when the port is not open or the file cannot be created; a file named earlier then
+ * stays in use. A file that a later call replaces stays behind, empty. */
 int32_t KORVEL_CALL KORVEL_ExportReport(uint32_t port, const char* path);
 
 /* @16. Sets a KorvelParam to a zero-terminated UTF-8 text; length only has to be other than 0. KORVEL_ERR_ARGUMENT for
- * another id, a null text or length 0; KORVEL_ERR_FAILED when the port is not open or has no panel. */
+ * another id, a null text or length 0; KORVEL_ERR_FAILED when the port is not open, or when there was no memory for
+ * its panel when it opened (the report still gets the suffix). A port that shows no panel for want of address space or
+ * of its window takes the text and gives KORVEL_OK. */
 int32_t KORVEL_CALL KORVEL_SetParam(uint32_t port, int32_t id, const char* text, int32_t length);
 
 /* @17. Sets the KorvelEncoding of the paths given to KORVEL_ExportReport from now on. Always KORVEL_OK. */

@@ -130,8 +130,8 @@ CQoeProcess* DiagManager::OpenProcess(const Port& entry, Opening opening) const
     return found ? entry.process.get() : nullptr;
 }
 
-// For what may wait, such as making a file or measuring text: the port's own lock keeps the diagnostics from being
-// closed meanwhile, and the manager's is held only to find them.
+// For what may wait, such as making a file or measuring text: the port's operation lock keeps the diagnostics from
+// being closed meanwhile, and the manager's is held only to find them.
 template <typename Operation>
 DiagManager::Result DiagManager::WithOpenProcess(uint32_t port, Opening opening, Operation operation)
 {

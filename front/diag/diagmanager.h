@@ -11,13 +11,13 @@ inline constexpr uint32_t kPortCount = KORVEL_MAX_PORT + 1;
 
 // Guards the manager's tables, and is held only to read or change them, or to file a statistic. Nothing that may wait
 // (a panel made or destroyed, a worker stopped, a file made or written) happens under it, so no port waits for
-// another's. It comes after a port's own lock and before the locks of a CQoeProcess.
+// another's. It comes after a port's operation lock and before the locks of a CQoeProcess.
 extern platform::RecursiveMutex g_diagManagerMutex;
 
 // Each port's window and, while the port is open, its diagnostics. Callers have checked that a port is in range.
 //
-// The operations on one port act one after another: each holds the port's own lock, and a port's diagnostics are
-// made and stopped under it. Statistics need only the manager's lock, and are taken once the port is open.
+// The operations on one port act one after another: each holds the port's operation lock, and its diagnostics are
+// made and stopped under it. Statistics need only the manager's lock, and are taken while the port is open.
 class DiagManager {
 public:
     enum class Result : int32_t {
