@@ -25,13 +25,31 @@ struct Watched {
 platform::RecursiveMutex g_watchMutex;
 std::vector<ThreadHook> g_hooks;
 std::vector<Watched> g_watched;
+// Guards g_watched too, which is changed under both, but only for a look: it is never held while a panel lets go.
+platform::Mutex g_watchedListMutex;
 
 // A destruction reports only the window that was named, not its children, which go with it.
+bool Concerns(const Watched& watched, HWND destroyed)
+{
+    return watched.window == destroyed || IsChild(destroyed, watched.window);
+}
+
+// The graphics driver destroys windows of its own, on the thread that makes a device or a swap chain and with the
+// driver's lock held. A panel that lets go under g_watchMutex may be waiting for that lock, so a destruction that
+// concerns no panel must not wait for g_watchMutex.
+bool ConcernsAnyPanel(HWND destroyed)
+{
+    const std::lock_guard lock(g_watchedListMutex);
+    return std::ranges::any_of(g_watched, [&](const Watched& watched) { return Concerns(watched, destroyed); });
+}
+
 void LetGoOfWindowsIn(HWND destroyed)
 {
+    if (!ConcernsAnyPanel(destroyed))
+        return;
     const std::lock_guard lock(g_watchMutex);
     for (const Watched& watched : g_watched)
-        if (watched.window == destroyed || IsChild(destroyed, watched.window))
+        if (Concerns(watched, destroyed))
             watched.user->LetGoOfWindow();
 }
 
@@ -78,7 +96,9 @@ void WatchWindow(HWND window, WindowUser& user)
     const std::lock_guard lock(g_watchMutex);
     Guarded([&] {
         g_watched.reserve(g_watched.size() + 1); // so that a hook once counted always has its user
-        g_watched.push_back({window, &user, HookThreadOf(window)});
+        const DWORD thread = HookThreadOf(window);
+        const std::lock_guard listLock(g_watchedListMutex);
+        g_watched.push_back({window, &user, thread});
     });
 }
 
@@ -90,6 +110,7 @@ void StopWatching(WindowUser& user)
     if (found == g_watched.end())
         return;
     ReleaseHookOf(found->thread);
+    const std::lock_guard listLock(g_watchedListMutex);
     g_watched.erase(found);
 }
 
