@@ -68,8 +68,22 @@ int32_t KORVEL_CALL KORVEL_SetPrintPort(const char* module, int32_t port);
 /* @3. Sets a KorvelLevel. A null module stands for every module that exists now. */
 int32_t KORVEL_CALL KORVEL_SetLogLevel(const char* module, int32_t level);
 
-/* @4 to @9. Write one line, which is in the file when the call returns. The format is printf's, with %I64d, %lld, %zu
- * and %ls. No line feed is added, and the line with its header is cut at 4093 bytes. file may be null.
+/* @4 to @9. Write one line, which is in the file when the call returns. No line feed is added, and the line with its
+ * header is cut at 4093 bytes; a cut line whose text ended in a line feed still ends in one. file may be null.
+ *
+ * The format is printf's, as C99 and MSVC have it. Understood are:
+ * - %d %i %u %o %x %X, with the sizes hh h l ll j z t and MSVC's I (the size of a pointer: 32 bits in the 32-bit DLL),
+ *   I32 and I64;
+ * - %f %F %e %E %g %G %a %A of a double, and with L of MinGW's 80-bit long double (MSVC's long double is a double:
+ *   give it without L);
+ * - %c %s of narrow text, and %hc %hs %hC %hS; %lc %ls %C %S and MSVC's %wc %ws of wide text (wchar_t), which is
+ *   written in the system's ANSI code page, with "?" for a character that it lacks. A null text prints "(null)";
+ * - %p in hex, with all of its digits unless a flag, width or precision is given; %%;
+ * - the flags - + # 0, the blank and ' (which changes nothing), a width and a precision, each also as * from the
+ *   arguments.
+ * %n writes nothing; its argument is skipped. From a conversion that is not understood, such as %k, %1$d or %qd, the
+ * rest of the format is written as it stands and no further argument is read. No width or precision costs more than
+ * the line: %3000000d fills the rest of it with blanks.
  *
  * KORVEL_OK also for a line that was filtered out; KORVEL_ERR_NULL for a null module or format. */
 int32_t KORVEL_CALL KORVEL_LogDebug(const char* module, const char* file, int32_t line, const char* format,

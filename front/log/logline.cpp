@@ -40,6 +40,20 @@ FileText FormatLogHeader(const LogOrigin& origin)
     return header;
 }
 
+LogLine ComposeLogLine(const LogOrigin& origin, const char* format, va_list args, NarrowCharacter narrow)
+{
+    LogLine line{FormatLogHeader(origin), 0};
+    line.headerLength = line.text.View().size();
+    CallerText caller;
+    line.text.AppendWritten([&](char* at, size_t room) {
+        caller = FormatCallerText(at, room, format, args, narrow);
+        return caller.length;
+    });
+    if (caller.cut && caller.endsInLineFeed)
+        line.text.EndWithLineFeed();
+    return line;
+}
+
 std::string_view LastPortNamedIn(std::string_view text)
 {
     std::string_view digits;

@@ -18,6 +18,18 @@ uint32_t SizeLimit(int32_t maxSizeKB, uint32_t currentBytes)
     return static_cast<uint32_t>(maxSizeKB) * (maxSizeKB > 0 ? kKilobyte : 1);
 }
 
+// Wide text in a line is in the system's ANSI code page, as the file names of a log are; what it lacks becomes "?".
+size_t AnsiOfCharacter(std::u16string_view character, char* out)
+{
+    static const DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int count = WideCharToMultiByte(CP_ACP, flags, reinterpret_cast<const wchar_t*>(character.data()),
+                                          static_cast<int>(character.size()), out, kMaxNarrowBytes, nullptr, nullptr);
+    if (count > 0)
+        return static_cast<size_t>(count);
+    out[0] = '?';
+    return 1;
+}
+
 } // namespace
 
 void LogModule::SetPrintPort(int32_t port)
@@ -52,10 +64,11 @@ void LogModule::WritePassedLine(LogLevel lineLevel, const char* file, int32_t li
 {
     const std::lock_guard lock(writeMutex);
     const TimeStamp now = LocalTime();
-    FileText text = FormatLogHeader({now, lineLevel, module, file, line, static_cast<int32_t>(GetCurrentThreadId())});
-    const size_t headerLength = text.View().size();
-    text.AppendList(format, args);
-    if (printPortOn && !PassesPrintPort(text.View().substr(headerLength)))
+    const LogLine composed =
+        ComposeLogLine({now, lineLevel, module, file, line, static_cast<int32_t>(GetCurrentThreadId())}, format, args,
+                       AnsiOfCharacter);
+    const FileText& text = composed.text;
+    if (printPortOn && !PassesPrintPort(text.View().substr(composed.headerLength)))
         return;
 
     OutputDebugStringA(text.CStr());

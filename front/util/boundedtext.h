@@ -33,6 +33,23 @@ public:
         m_text[m_length] = '\0';
     }
 
+    // Lets write(char* at, size_t room) put at most room bytes after the text, with room for a terminator after them;
+    // it gives the count of its bytes.
+    template <typename Writer>
+    BoundedText& AppendWritten(Writer&& write)
+    {
+        m_length += std::min<size_t>(write(m_text + m_length, MaxLength - m_length), MaxLength - m_length);
+        m_text[m_length] = '\0';
+        return *this;
+    }
+
+    // Makes the last byte a line feed.
+    void EndWithLineFeed()
+    {
+        if (m_length > 0)
+            m_text[m_length - 1] = '\n';
+    }
+
     // As much of the text as fits. Without a format to parse, this is many times faster than Append.
     BoundedText& AppendText(std::string_view text)
     {

@@ -127,6 +127,66 @@ TEST_F(Logging, ALongLineIsCut)
     EXPECT_EQ(debugger.text, folder.Read("app.log"));
 }
 
+// Each of these ended the host: a field that MinGW's printf made on the stack, an argument read as what it is not, and
+// a count written through the host's pointer.
+TEST_F(Logging, AFieldWiderThanTheLineFillsItAndNoMore)
+{
+    Start(-1);
+    Log(korvel.LogInfo, "M", "%3000000d", 5);
+    Log(korvel.LogInfo, "M", "%.99999999d", 5);
+    Log(korvel.LogInfo, "M", "%*d|", 50000000, 5);
+    Log(korvel.LogInfo, "M", "%.99999999f|", 0.5);
+    const std::string log = folder.Read("app.log");
+    ASSERT_EQ(log.size(), 4 * 4093u);
+    // The caller's text after its first bytes: spaces, zeros, spaces and the zeros of the precision.
+    const std::pair<std::string, char> fills[] = {{"", ' '}, {"", '0'}, {"", ' '}, {"0.5", '0'}};
+    for (size_t line = 0; line < std::size(fills); ++line) {
+        const std::string text = WithoutHeaders(log.substr(line * 4093, 4093));
+        const auto& [start, fill] = fills[line];
+        ASSERT_GT(text.size(), 4000u);
+        EXPECT_EQ(text, start + std::string(text.size() - start.size(), fill)) << line;
+    }
+}
+
+TEST_F(Logging, MSVCsConversionsAreUnderstood)
+{
+    Start();
+    ASSERT_EQ(GetACP(), 1252u) << "wide text is written in the ANSI code page, here the western one";
+    Log(korvel.LogInfo, "M", "%ws %d|%S|%wc%C%lc|%ws|%ws|%s|", L"wide", 77, L"S", L'w', L'C', L'\u00e9',
+        L"\u00e9\u4e2d", nullptr, nullptr);
+    Log(korvel.LogInfo, "M", "%Ix %d|%Iu|%I32d %I64d|", intptr_t{-1}, 5, size_t{7}, -32, -(1LL << 40));
+    const std::string ones(2 * sizeof(void*), 'f');
+    EXPECT_EQ(Texts(), "wide 77|S|wC\xe9|\xe9?|(null)|(null)|" + ones + " 5|7|-32 -1099511627776|");
+}
+
+TEST_F(Logging, AConversionNotUnderstoodReadsNoArgument)
+{
+    Start();
+    Log(korvel.LogInfo, "M", "%d %k %s|", 1, 0xBEEF, "x");
+    EXPECT_EQ(Texts(), "1 %k %s|");
+}
+
+TEST_F(Logging, PercentNWritesNothing)
+{
+    Start();
+    int count = 1234;
+    Log(korvel.LogInfo, "M", "ab%n%d|", &count, 5);
+    EXPECT_EQ(Texts(), "ab5|");
+    EXPECT_EQ(count, 1234);
+}
+
+TEST_F(Logging, ACutLineKeepsItsLineFeed)
+{
+    const DebuggerOutput debugger;
+    Start();
+    Info(std::string(5000, 'x') + "\n");
+    Info("next\n");
+    const std::string log = folder.Read("app.log");
+    EXPECT_EQ(log.substr(4090, 4), "xx\n[");
+    EXPECT_EQ(WithoutHeaders(log.substr(4093)), "next\n");
+    EXPECT_EQ(debugger.text, log);
+}
+
 TEST_F(Logging, EachExportHasItsLevel)
 {
     Start();
