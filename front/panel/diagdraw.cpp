@@ -1,7 +1,6 @@
 #include "panel/diagdraw.h"
 
 #include <atomic>
-#include <string_view>
 #include "util/addressspace.h"
 
 namespace Korvel {
@@ -119,20 +118,22 @@ void CDiagDraw::Draw(const QoeSnapshot& snapshot)
     // A window of another process, one that went unseen, or one whose destruction began while the panel was made.
     if (m_hRender && !IsWindow(m_hDiagWnd))
         m_hRender.reset();
-    if (!m_hRender || m_bWindowGone || snapshot.samples.size() < kMinCurveSamples || !UpdateLayout())
+    if (!m_hRender || m_bWindowGone || snapshot.samples.size() < kMinCurveSamples)
+        return;
+    const Captions captions = CopyCaptions();
+    if (!UpdateLayout(captions.m_strParam144))
         return;
     const FrameTurn turn(m_bSharesDevice);
     if (!turn)
         return;
     // Shapes that are neither presented nor discarded would pile up in the engine, frame after frame.
     platform::Unique<void*, &RENDER_DiscardFrame> unfinishedFrame(m_hRender.get());
-    if (DrawFrame(snapshot) && RENDER_Present(m_hRender.get()) == RENDER_OK)
+    if (DrawFrame(snapshot, captions) && RENDER_Present(m_hRender.get()) == RENDER_OK)
         std::ignore = unfinishedFrame.release();
 }
 
-bool CDiagDraw::DrawFrame(const QoeSnapshot& snapshot)
+bool CDiagDraw::DrawFrame(const QoeSnapshot& snapshot, const Captions& captions)
 {
-    const Captions captions = CopyCaptions();
     DrawBand();
     if (!DrawChart(snapshot, captions.m_eCurveType))
         return false;
@@ -151,29 +152,26 @@ void CDiagDraw::DrawBand()
     RENDER_DrawPolygon(m_hRender.get(), corners, std::size(corners));
 }
 
-bool CDiagDraw::UpdateLayout()
+bool CDiagDraw::UpdateLayout(const std::string& timeSuffix)
 {
     RECT client{};
     if (!GetClientRect(m_hDiagWnd, &client) || IsRectEmpty(&client))
         return false;
     const bool widthChanged = client.right != m_layout.m_nClientWidth;
     m_layout = PanelLayout(client.right, client.bottom);
-    if (widthChanged)
-        MeasureColumns();
+    if (widthChanged || timeSuffix != m_strColumnsSuffix)
+        MeasureColumns(timeSuffix);
     return true;
 }
 
 // The rows are set in the small font; measuring in the large one leaves a gap between the columns.
-void CDiagDraw::MeasureColumns()
+void CDiagDraw::MeasureColumns(const std::string& timeSuffix)
 {
     Use(Font::Large);
-    const auto widthOf = [this](std::string_view sample) {
-        const int32_t measured = RENDER_GetCharactersOccupancy(m_hRender.get(), sample.data()).right;
-        return ColumnWidth(measured, static_cast<int32_t>(sample.size()), m_layout.FontWidth(kTextFontWidth));
-    };
-    m_nColumn1 = m_layout.m_nTextLeft + widthOf("Skip Frames:");
-    m_nColumn2 = m_nColumn1 + widthOf("2023-11-24 16:38:58");
-    m_nColumn3 = m_nColumn2 + widthOf("Seq:2147483648");
+    m_columns = PlaceErrorColumns(m_layout, m_layout.FontWidth(kTextFontWidth), timeSuffix, [this](const char* text) {
+        return RENDER_GetCharactersOccupancy(m_hRender.get(), text).right;
+    });
+    m_strColumnsSuffix = timeSuffix;
 }
 
 FontInfo CDiagDraw::FontInfoOf(Font font) const

@@ -61,7 +61,7 @@ private:
     };
 
     // Each of these gives false when what it draws is incomplete.
-    bool DrawFrame(const QoeSnapshot& snapshot);
+    bool DrawFrame(const QoeSnapshot& snapshot, const Captions& captions);
     bool DrawChart(const QoeSnapshot& snapshot, CurveType title);
     bool DrawScaleLabels(const ChartScale& scale, int32_t average);
     bool DrawCurve(const QoeSnapshot& snapshot, const ChartScale& scale);
@@ -76,8 +76,8 @@ private:
     void LetGoOfWindow() override;
 
     // False while the window has no area.
-    bool UpdateLayout();
-    void MeasureColumns();
+    bool UpdateLayout(const std::string& timeSuffix);
+    void MeasureColumns(const std::string& timeSuffix);
     Captions CopyCaptions();
 
     FontInfo FontInfoOf(Font font) const;
@@ -97,7 +97,8 @@ private:
     std::atomic<bool> m_bAbandoned = false;
 
     PanelLayout m_layout;
-    int32_t m_nColumn1 = 0, m_nColumn2 = 0, m_nColumn3 = 0; // an error row's time, frame and cause
+    ErrorColumns m_columns;
+    std::string m_strColumnsSuffix; // the time suffix that the columns leave room for
 
     // A frame works on a copy, so that the host never waits for drawing.
     platform::RecursiveMutex m_lockPanel;

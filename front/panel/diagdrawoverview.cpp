@@ -7,14 +7,6 @@ namespace {
 
 constexpr int32_t kCountSpacing = 100; // pixels, at every window size
 
-ShortText FormatTime(const TimeStamp& time, const std::string& suffix)
-{
-    ShortText text = FormatDateTime(time);
-    if (!suffix.empty())
-        text.Append(" %s", suffix.c_str());
-    return text;
-}
-
 const char* LabelOf(AnomalyType type)
 {
     switch (type) {
@@ -40,7 +32,7 @@ bool CDiagDraw::DrawOverview(const QoeSnapshot& snapshot, const Captions& captio
         return false;
     Use(Font::Small);
     if (!Print("Start Time", {left, m_layout.m_nFirstRowY}) ||
-        !Print(FormatTime(m_stEnterTime, captions.m_strParam145).CStr(), {left, m_layout.m_nStartTimeY}) ||
+        !Print(FormatPanelTime(m_stEnterTime, captions.m_strParam145).CStr(), {left, m_layout.m_nStartTimeY}) ||
         !Print("Skip Frames", {left, m_layout.m_nCountLabelY}) || !printCount(snapshot.skipCount, left) ||
         !Print("Unsmooth", {right, m_layout.m_nCountLabelY}))
         return false;
@@ -67,9 +59,10 @@ bool CDiagDraw::DrawErrorDetails(const QoeSnapshot& snapshot, const std::string&
 bool CDiagDraw::DrawErrorRow(const DiagAnomaly& anomaly, int32_t y, const std::string& timeSuffix)
 {
     return Print(LabelOf(anomaly.type), {m_layout.m_nTextLeft, y}) &&
-           (anomaly.time.year == 0 || Print(FormatTime(anomaly.time, timeSuffix).CStr(), {m_nColumn1, y})) &&
-           Print(ShortText().Append("Seq %d,", anomaly.frameSeq).CStr(), {m_nColumn2, y}) &&
-           Print(FormatAnomalyText(anomaly).CStr(), {m_nColumn3, y});
+           (anomaly.time.year == 0 ||
+            Print(FormatPanelTime(anomaly.time, timeSuffix).CStr(), {m_columns.m_nColumn1, y})) &&
+           Print(ShortText().Append("Seq %d,", anomaly.frameSeq).CStr(), {m_columns.m_nColumn2, y}) &&
+           Print(FormatAnomalyText(anomaly).CStr(), {m_columns.m_nColumn3, y});
 }
 
 } // namespace Korvel

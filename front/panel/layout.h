@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <render/types.h>
+#include "util/timestamp.h"
 
 namespace Korvel {
 
@@ -61,5 +64,24 @@ struct PanelLayout {
 // The width of a column of the error rows, from that of a sample text. GDI text measures 0, so there it is estimated
 // from the text's length and the font's mean character width.
 int32_t ColumnWidth(int32_t measuredWidth, int32_t characters, int32_t fontWidth);
+
+// A time as the panel prints it, followed by a space and the suffix when there is one: "2024-03-07 08:09:10 +08:00".
+ShortText FormatPanelTime(const TimeStamp& time, std::string_view suffix);
+
+// Where an error row's texts begin after its label, which starts at the band's text margin.
+struct ErrorColumns {
+    int32_t m_nColumn1 = 0; // the time, with its suffix
+    int32_t m_nColumn2 = 0; // the frame's sequence number
+    int32_t m_nColumn3 = 0; // the cause
+    bool operator==(const ErrorColumns&) const = default;
+};
+
+// The width of a text in the font that spaces the columns, or 0 where it cannot be measured.
+using MeasureText = std::function<int32_t(const char* text)>;
+
+// Each column is as wide as a sample of what it holds. The time's sample is printed as the rows print their times, so
+// a suffix widens the column by a space and its own width, and the columns after it move along.
+ErrorColumns PlaceErrorColumns(const PanelLayout& layout, int32_t fontWidth, std::string_view timeSuffix,
+                               const MeasureText& measure);
 
 } // namespace Korvel

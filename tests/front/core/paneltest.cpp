@@ -1,7 +1,16 @@
+#include <cstring>
+#include <string>
+#include <vector>
 #include <gmock/gmock.h>
 #include "panel/chartscale.h"
 
 namespace Korvel {
+
+void PrintTo(const ErrorColumns& columns, std::ostream* out)
+{
+    *out << '{' << columns.m_nColumn1 << ", " << columns.m_nColumn2 << ", " << columns.m_nColumn3 << '}';
+}
+
 namespace {
 
 using testing::AllOf, testing::Ge, testing::Le;
@@ -37,6 +46,9 @@ TEST(PanelLayout, EverySizeGivesWhatTheEngineAccepts)
             EXPECT_EQ(layout.KeepInside({-10, INT32_MAX}), (RenderPoint2D_{0, height}));
             EXPECT_LE(layout.ErrorRowY(9), height);
             EXPECT_GE(layout.FontWidth(8), 1);
+            const ErrorColumns columns =
+                PlaceErrorColumns(layout, layout.FontWidth(8), std::string(2000, '+'), [](const char*) { return 0; });
+            EXPECT_TRUE(columns.m_nColumn1 <= columns.m_nColumn2 && columns.m_nColumn2 <= columns.m_nColumn3);
 
             const ChartScale scale = ChartScale::Fit(layout, INT32_MAX, INT32_MIN, kPoints).value();
             EXPECT_THAT(scale.Y(INT32_MIN), AllOf(Ge(0), Le(height)));
@@ -49,6 +61,59 @@ TEST(PanelLayout, ColumnsKeepApartWhereTextMeasuresZero)
 {
     EXPECT_EQ(ColumnWidth(93, 12, 8), 93);
     EXPECT_GT(ColumnWidth(0, 12, 8), 12 * 8);
+}
+
+// Seven pixels a byte, as a proportional font might measure; or nothing, as GDI text does.
+int32_t SevenEach(const char* text)
+{
+    return static_cast<int32_t>(std::strlen(text)) * 7;
+}
+
+int32_t Nothing(const char*)
+{
+    return 0;
+}
+
+TEST(PanelLayout, TheTimeColumnLeavesRoomForItsSuffix)
+{
+    const PanelLayout half(960, 540);
+    const std::vector<std::string> kSamples{"Skip Frames:", "2023-11-24 16:38:58", "Seq:2147483648"};
+    const std::vector<std::string> kSamplesWithSuffix{"Skip Frames:", "2023-11-24 16:38:58 +08:00", "Seq:2147483648"};
+    const struct {
+        const PanelLayout& layout;
+        std::string_view suffix;
+        int32_t (*measure)(const char*);
+        std::vector<std::string> measured;
+        ErrorColumns columns;
+    } cases[] = {
+        // The label's 12 bytes, the time's 19, and the sequence number's 14.
+        {kReference, "", SevenEach, kSamples, {124, 257, 355}},
+        {kReference, "+08:00", SevenEach, kSamplesWithSuffix, {124, 306, 404}},
+        // Without a measure, 8 pixels a character and a quarter more.
+        {kReference, "", Nothing, kSamples, {160, 350, 490}},
+        {kReference, "+08:00", Nothing, kSamplesWithSuffix, {160, 420, 560}},
+        {half, "", Nothing, kSamples, {80, 175, 245}},
+        {half, "+08:00", Nothing, kSamplesWithSuffix, {80, 210, 280}},
+    };
+    for (const auto& [layout, suffix, measure, measured, columns] : cases) {
+        SCOPED_TRACE(testing::Message() << layout.m_nClientWidth << " wide, suffix \"" << suffix << '"');
+        std::vector<std::string> texts;
+        const ErrorColumns placed = PlaceErrorColumns(layout, layout.FontWidth(8), suffix, [&](const char* text) {
+            texts.emplace_back(text);
+            return measure(text);
+        });
+        EXPECT_EQ(placed, columns);
+        EXPECT_EQ(texts, measured);
+    }
+}
+
+TEST(PanelLayout, ATimeIsPrintedWithItsSuffix)
+{
+    constexpr TimeStamp kTime{2024, 3, 4, 7, 8, 9, 10, 45};
+    EXPECT_STREQ(FormatPanelTime(kTime, "").CStr(), "2024-03-07 08:09:10");
+    EXPECT_STREQ(FormatPanelTime(kTime, "+08:00").CStr(), "2024-03-07 08:09:10 +08:00");
+    // Cut where every panel text is cut, so that what is measured is what is printed.
+    EXPECT_EQ(FormatPanelTime(kTime, std::string(2000, 'x')).View().size(), 1023u);
 }
 
 TEST(ChartScale, AFlatCurveGetsARangeAroundIt)

@@ -1,5 +1,7 @@
 // The panel on a machine that lacks a library. Each test needs a run of its own, from which Wine takes that library
 // away: see CMakeLists.txt.
+#include <cstring>
+#include <map>
 #include "front/host/panel.h"
 #include "front/host/port.h"
 
@@ -9,37 +11,6 @@ namespace {
 bool IsLoaded(const char* library)
 {
     return GetModuleHandleA(library) != nullptr;
-}
-
-struct InkRun {
-    int left, right;
-};
-
-std::ostream& operator<<(std::ostream& out, const std::vector<InkRun>& runs)
-{
-    for (const auto& [left, right] : runs)
-        out << " [" << left << ", " << right << ")";
-    return out;
-}
-
-// The stretches of x across an area, given for 1920 by 1080, that have ink, where a stretch ends only at a gap at
-// least minGap wide, so that it holds a whole text with its word spaces.
-std::vector<InkRun> InkRuns(const Picture& picture, RECT reference, int minGap)
-{
-    constexpr int kDark = 45;
-    const RECT area = Scaled(picture, reference);
-    std::vector<InkRun> runs;
-    for (int x = area.left; x < area.right; ++x) {
-        bool inked = false;
-        for (int y = area.top; y < area.bottom && !inked; ++y)
-            inked = !IsNear(picture.At(x, y), kBlack, kDark);
-        if (!inked)
-            continue;
-        if (runs.empty() || x - runs.back().right >= minGap)
-            runs.push_back({x, x + 1});
-        runs.back().right = x + 1;
-    }
-    return runs;
 }
 
 class Fallback : public testing::Test {
@@ -60,22 +31,32 @@ protected:
     }
 
     // These back ends measure text as 0 wide, so the panel has to space the columns of an error row by itself. At
-    // half size the characters have to shrink too, or the last column runs into the overview.
+    // half size the characters have to shrink too, or the last column runs into the overview. A time suffix widens
+    // the time's column.
     void ExpectErrorRowColumnsApart()
     {
-        // "Unsmooth:", "2024-03-07 08:09:10", "Seq 101," and "Network fluctuation reaches 240 ms", then the overview's
-        // "Start Time" on the same line.
+        // "Unsmooth:", "2024-03-07 08:09:10" and its suffix, "Seq 101," and "Network fluctuation reaches 240 ms",
+        // then the overview's "Start Time" on the same line.
         constexpr RECT kFirstErrorRow{0, 800, 1920, 832};
-        for (const SIZE size : {SIZE{1280, 720}, SIZE{960, 540}}) {
-            SCOPED_TRACE(testing::Message() << size.cx << " by " << size.cy);
-            window.Resize(size.cx, size.cy);
-            std::vector<InkRun> texts;
-            EXPECT_TRUE(window.Shows([&](const Picture& picture) {
-                const int wordSpace = Scaled(picture, {0, 0, 24, 0}).right;
-                texts = InkRuns(picture, kFirstErrorRow, wordSpace);
-                return picture.width == size.cx && texts.size() == 5;
-            })) << "texts:"
-                << texts;
+        std::map<LONG, InkRun> plainTimes;
+        for (const char* suffix : {"", "+08:00"}) {
+            if (*suffix) {
+                ASSERT_EQ(korvel.SetParam(0, KORVEL_PARAM_ANOMALY_TIME_SUFFIX, suffix, std::strlen(suffix)), 0);
+            }
+            for (const SIZE size : {SIZE{1280, 720}, SIZE{960, 540}}) {
+                SCOPED_TRACE(testing::Message() << size.cx << " by " << size.cy << ", suffix \"" << suffix << '"');
+                window.Resize(size.cx, size.cy);
+                std::vector<InkRun> texts;
+                EXPECT_TRUE(window.Shows([&](const Picture& picture) {
+                    const int wordSpace = Scaled(picture, {0, 0, 24, 0}).right;
+                    texts = InkRuns(picture, kFirstErrorRow, wordSpace);
+                    return picture.width == size.cx && texts.size() == 5 &&
+                           (!*suffix || texts[1].right > plainTimes[size.cx].right);
+                })) << "texts:"
+                    << texts;
+                if (!*suffix && texts.size() > 1)
+                    plainTimes[size.cx] = texts[1];
+            }
         }
     }
 

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstring>
+#include <map>
 #include <optional>
 #include <thread>
 #include "front/host/panel.h"
@@ -149,6 +152,104 @@ TEST_F(Panel, ExtremeValuesStayInTheChart)
         EXPECT_TRUE(window.Shows([&](const Picture& picture) {
             return CurveThrough(split - 5, kTopY)(picture) && CurveThrough(split + 5, kBottomY)(picture);
         })) << low;
+    }
+}
+
+// Where the texts of one error row lie once a time suffix is set, found by comparing the row with the same row without
+// the suffix. Everything after the time has to look as before, only further right.
+struct SuffixedRow {
+    int suffixEnd = 0;     // one past the suffix's last inked column
+    int sequenceStart = 0; // the sequence number's first inked column
+    int shift = 0;         // how far the sequence number and the cause moved
+    bool drawnAsBefore = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const SuffixedRow& row)
+{
+    return out << "suffix ends at " << row.suffixEnd << ", sequence number begins at " << row.sequenceStart
+               << ", moved by " << row.shift << (row.drawnAsBefore ? "" : ", not drawn as before");
+}
+
+// Ink counts by column, as InkColumns gives them.
+std::optional<SuffixedRow> CompareRows(const std::vector<int>& plain, const std::vector<int>& suffixed)
+{
+    const auto lastInk = [](const std::vector<int>& columns, size_t before) {
+        for (size_t x = std::min(before, columns.size()); x-- > 0;)
+            if (columns[x] > 0)
+                return static_cast<int>(x);
+        return -1;
+    };
+    const int plainEnd = lastInk(plain, plain.size()), suffixedEnd = lastInk(suffixed, suffixed.size());
+    const auto firstDifference = std::ranges::mismatch(plain, suffixed).in1 - plain.begin();
+    if (plainEnd < 0 || suffixedEnd < 0 || firstDifference >= plainEnd)
+        return std::nullopt;
+    // The suffix starts after a space, and the sequence number after the gap that follows the time.
+    int sequenceStart = static_cast<int>(firstDifference);
+    while (plain[sequenceStart] == 0)
+        ++sequenceStart;
+
+    SuffixedRow row;
+    row.shift = suffixedEnd - plainEnd;
+    if (row.shift < 0)
+        return row;
+    row.sequenceStart = sequenceStart + row.shift;
+    row.suffixEnd = lastInk(suffixed, row.sequenceStart) + 1;
+    row.drawnAsBefore =
+        std::equal(plain.begin() + sequenceStart, plain.begin() + plainEnd + 1, suffixed.begin() + row.sequenceStart);
+    return row;
+}
+
+TEST_F(Panel, AnErrorRowLeavesRoomForTheTimeSuffix)
+{
+    port.Play(100);
+    port.Play(1, 240);
+    port.Play(50);
+    port.Show(KORVEL_CURVE_RENDER_INTERVAL);
+    // Left of the overview, which shares the line. Only a frame without new anomalies, whose newest row is amber like
+    // the others, is compared.
+    constexpr RECT kRow = ErrorRow(0, 0, 1400);
+    const auto rowOf = [&](const Picture& picture) {
+        const bool newest = picture.Count({40, 138, 130}, Scaled(picture, kRow), 10) > 0;
+        return newest ? std::vector<int>{} : InkColumns(picture, kRow);
+    };
+
+    const SIZE sizes[] = {{1920, 1080}, {960, 540}};
+    std::map<LONG, std::vector<int>> plainRows;
+    for (const SIZE size : sizes) {
+        window.Resize(size.cx, size.cy);
+        // Until the panel draws at the new size, the window shows a corner of the last frame, or what lay beneath.
+        std::vector<int> last;
+        ASSERT_TRUE(window.Shows([&](const Picture& picture) {
+            std::vector<int> row = rowOf(picture);
+            const bool steady = picture.width == size.cx && !row.empty() && row == last &&
+                                Ink(picture, ErrorRow(0, 40, 50)) > 0 && Ink(picture, ErrorRow(0, 480)) > 0;
+            last = std::move(row);
+            return steady;
+        })) << size.cx;
+        plainRows[size.cx] = last;
+    }
+
+    // The second suffix comes while the window keeps its size, so it has to be measured without a resize.
+    const std::pair<const char*, SIZE> steps[] = {{"+08:00", sizes[1]},
+                                                  {"+08:00", sizes[0]},
+                                                  {"UTC+08:00 China Standard Time", sizes[0]},
+                                                  {"UTC+08:00 China Standard Time", sizes[1]}};
+    std::vector<int> previous;
+    for (const auto& [suffix, size] : steps) {
+        SCOPED_TRACE(testing::Message() << suffix << " at " << size.cx << " by " << size.cy);
+        ASSERT_EQ(korvel.SetParam(0, KORVEL_PARAM_ANOMALY_TIME_SUFFIX, suffix, std::strlen(suffix)), 0);
+        window.Resize(size.cx, size.cy);
+        // The last step's frame may still stand, and would do for this one, were the new suffix not measured.
+        std::optional<SuffixedRow> row;
+        EXPECT_TRUE(window.Shows([&](const Picture& picture) {
+            std::vector<int> columns = rowOf(picture);
+            row = picture.width == size.cx && columns != previous ? CompareRows(plainRows[size.cx], columns)
+                                                                  : std::nullopt;
+            const bool apart = row && row->shift > 0 && row->drawnAsBefore && row->suffixEnd < row->sequenceStart;
+            if (apart)
+                previous = std::move(columns);
+            return apart;
+        })) << (row ? testing::PrintToString(*row) : "no suffix seen");
     }
 }
 

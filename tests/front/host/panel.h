@@ -18,4 +18,16 @@ int Ink(const Picture& picture, RECT reference);
 
 bool HasCurve(const Picture& picture);
 
+struct InkRun {
+    int left, right;
+};
+std::ostream& operator<<(std::ostream& out, const std::vector<InkRun>& runs);
+
+// The stretches of x across an area, given for 1920 by 1080, that have ink, where a stretch ends only at a gap at
+// least minGap wide, so that it holds a whole text with its word spaces.
+std::vector<InkRun> InkRuns(const Picture& picture, RECT reference, int minGap);
+
+// The number of pixels with ink in each column of an area, given likewise, from its left edge on.
+std::vector<int> InkColumns(const Picture& picture, RECT reference);
+
 } // namespace test
