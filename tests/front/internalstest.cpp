@@ -64,7 +64,8 @@ TEST(Thread, OneThatCannotBeTerminatedKeepsItsRecord)
 {
     DWORD protection = 0;
     VirtualProtect(&g_importedOpenThread, sizeof g_importedOpenThread, PAGE_READWRITE, &protection);
-    const auto openThread = std::exchange(g_importedOpenThread, [](DWORD, BOOL, DWORD) WINAPI -> HANDLE { return nullptr; });
+    const auto openThread =
+        std::exchange(g_importedOpenThread, [](DWORD, BOOL, DWORD) WINAPI -> HANDLE { return nullptr; });
     struct Progress {
         std::atomic<bool> entered = false, returning = false;
         platform::UniqueHandle release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
