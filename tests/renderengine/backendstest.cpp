@@ -141,20 +141,31 @@ TEST_P(Video, NothingGrowsOverAThousandFramesOrOverManyHandles)
     ExpectFlatUsage(3, 10, [&] { playFrames(oneFrame); });
 }
 
+// A crop that sticks out of the picture shows the part inside it.
 TEST_P(Blits, CropFillsTheWindow)
 {
-    // The bars lie off centre, in a black picture.
+    const struct {
+        RenderPoint2D_ bars;
+        RenderRect crop;
+    } kCases[] = {
+        {{240, 40}, {240, 40, 440, 140}},
+        {{240, 40}, {241, 41, 440, 140}},
+        {{0, 0}, {-40, -20, 200, 100}},
+        {{280, 140}, {280, 140, 520, 290}},
+    };
     const YuvPicture bars = ColorBars(200, 100);
-    const YuvPicture picture(480, 240, [&](uint32_t x, uint32_t y) {
-        return x - 240 < 200 && y - 40 < 100 ? SampleAt(bars.image, x - 240, y - 40) : Yuv{16, 128, 128};
-    });
-    for (const RenderRect crop : {RenderRect{240, 40, 440, 140}, RenderRect{241, 41, 440, 140}}) {
+    for (const auto& c : kCases) {
+        // The bars in a black picture.
+        const YuvPicture picture(480, 240, [&](uint32_t x, uint32_t y) {
+            return x - c.bars.x < 200 && y - c.bars.y < 100 ? SampleAt(bars.image, x - c.bars.x, y - c.bars.y)
+                                                            : Yuv{16, 128, 128};
+        });
         ASSERT_OK(canvas.VideoDrawer().SetDrawRects(nullptr, nullptr));
         canvas.ShowPicture(picture.image);
-        ASSERT_TRUE(canvas.window.Shows({{20, 80, kBlack, tolerance}, {120, 25, kRed, tolerance}}));
-        ASSERT_OK(canvas.VideoDrawer().SetDrawRects(&crop, nullptr));
+        ASSERT_TRUE(canvas.window.Shows({{20, 80, kBlack, tolerance}}));
+        ASSERT_OK(canvas.VideoDrawer().SetDrawRects(&c.crop, nullptr));
         canvas.ShowPicture(picture.image);
-        EXPECT_TRUE(canvas.window.Shows(ColorBarsIn({0, 0, 200, 100}, tolerance))) << crop.left;
+        EXPECT_TRUE(canvas.window.Shows(ColorBarsIn({0, 0, 200, 100}, tolerance))) << &c - kCases;
     }
 }
 
