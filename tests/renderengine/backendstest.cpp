@@ -4,6 +4,7 @@
 #include "elementdrawer/imp/elementdrawregularimp.h"
 #include "renderengine/canvas.h"
 #include "renderengine/drivers.h"
+#include "support/allocations.h"
 #include "support/usage.h"
 
 using namespace render;
@@ -413,6 +414,42 @@ TEST_P(Triangles, ClearColourShowsAtOnceAndStartsEachFrame)
     canvas.Present();
     EXPECT_TRUE(canvas.window.Shows(
         {{49, 50, kRed}, {50, 50, {127, 128, 0}}, {149, 50, {5, 138, 45}}, {150, 50, {10, 20, 90}}}));
+}
+
+// Each of the first two shapes runs out of memory after some of its triangles, which the next shape of the same kind
+// must not draw in its own colour.
+TEST_P(Triangles, AShapeThatRunsOutOfMemoryLeavesTheBatchAsItWas)
+{
+    const RenderColor black = ToColor(kBlack), red = ToColor(kRed), blue = ToColor(kBlue);
+    std::vector<RenderPoint2D_> line, fan{{0, 0}};
+    for (int32_t x = 0; x <= 200; x += 2) {
+        line.push_back({x, 20});
+        fan.push_back({x, 60});
+    }
+    const RenderPoint2D_ corner[] = {{150, 70}, {200, 70}, {200, 100}, {150, 100}};
+    const auto fill = [&](const RenderColor& color, const RenderPoint2D_* points, size_t count) {
+        const ElementInfo style{1, {}, LINE_TYPE_SOLID, nullptr, &color};
+        EXPECT_OK(RENDER_SetElementInfo(canvas.handle, &style));
+        return RENDER_DrawPolygon(canvas.handle, points, count);
+    };
+    // Both drawers are made beforehand, so that only the shapes allocate.
+    canvas.Lines({{0, 90}, {10, 90}});
+    ASSERT_OK(fill(blue, corner, std::size(corner)));
+    canvas.Present();
+
+    ASSERT_OK(RENDER_ClearScreen(canvas.handle, &black));
+    {
+        ThreadAllocations allocations;
+        allocations.FailFrom(4096);
+        canvas.SetPen(kRed, 6);
+        EXPECT_EQ(RENDER_DrawLines(canvas.handle, line.data(), line.size()), RENDER_ERR_CREATE);
+        EXPECT_EQ(fill(red, fan.data(), fan.size()), RENDER_ERR_CREATE);
+    }
+    canvas.SetPen(kBlue, 6);
+    canvas.Lines({{0, 90}, {140, 90}});
+    ASSERT_OK(fill(blue, corner, std::size(corner)));
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows({{10, 20, kBlack}, {20, 50, kBlack}, {70, 90, kBlue}, {190, 90, kBlue}}));
 }
 
 TEST_P(Triangles, FilledShapesHaveTheirFillingAndOutline)
