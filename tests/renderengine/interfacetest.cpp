@@ -36,6 +36,12 @@ TEST(Factory, WalksDownFromTheRequestedType)
     const InitConfig noWindow{RENDER_TYPE_D3D11, nullptr, DEVICE_TYPE_CPU};
     EXPECT_EQ(RENDER_Create(&noWindow), nullptr);
     EXPECT_EQ(RENDER_Create(nullptr), nullptr);
+
+    // Where no back end can be made, there is no handle.
+    HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    const InitConfig goneWindow{RENDER_TYPE_D3D11, gone, DEVICE_TYPE_CPU};
+    EXPECT_EQ(RENDER_Create(&goneWindow), nullptr);
 }
 
 TEST_F(Interface, RefusesBadArguments)
