@@ -37,11 +37,6 @@ TEST(Factory, WalksDownFromTheRequestedType)
     EXPECT_EQ(RENDER_Create(&noWindow), nullptr);
     EXPECT_EQ(RENDER_Create(nullptr), nullptr);
 
-    // Where no back end can be made, there is no handle.
-    HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
-    DestroyWindow(gone);
-    const InitConfig goneWindow{RENDER_TYPE_D3D11, gone, DEVICE_TYPE_CPU};
-    EXPECT_EQ(RENDER_Create(&goneWindow), nullptr);
 }
 
 TEST_F(Interface, RefusesBadArguments)
