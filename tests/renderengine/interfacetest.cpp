@@ -36,7 +36,6 @@ TEST(Factory, WalksDownFromTheRequestedType)
     const InitConfig noWindow{RENDER_TYPE_D3D11, nullptr, DEVICE_TYPE_CPU};
     EXPECT_EQ(RENDER_Create(&noWindow), nullptr);
     EXPECT_EQ(RENDER_Create(nullptr), nullptr);
-
 }
 
 TEST_F(Interface, RefusesBadArguments)
