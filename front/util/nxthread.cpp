@@ -101,12 +101,15 @@ bool CNxThread::Stop(uint32_t timeoutMs)
     const bool orderly = record.StopWaiting(Stage::CalledOff) || record.ReturnsWithin(timeoutMs);
     if (orderly) {
         WaitForThreadpoolWorkCallbacks(record.work.get(), TRUE);
-    } else {
-        if (TerminateThread(record.thread.get(), kTerminatedExitCode))
-            WaitForSingleObject(record.thread.get(), kTerminationMs);
+    } else if (TerminateThread(record.thread.get(), kTerminatedExitCode)) {
+        WaitForSingleObject(record.thread.get(), kTerminationMs);
         // The pool still counts on its thread, and is best not touched again.
         std::ignore = record.work.release();
         std::ignore = record.pool.release();
+    } else {
+        // Without a handle that may terminate it, the thread goes on and will still write to its record.
+        std::ignore = m_pRecord.release();
+        return false;
     }
     m_pRecord.reset();
     return orderly;

@@ -19,7 +19,8 @@ public:
     bool Start(LPTHREAD_START_ROUTINE procedure, void* argument);
 
     // Waits until the procedure has returned, which the owner asks it to first; one that has not begun is called off.
-    // Afterwards the thread runs no more code of this library. A thread that outlasts the time is terminated.
+    // Afterwards the thread runs no more code of this library. A thread that outlasts the time is terminated; where
+    // that cannot be done, it is left to run on, and what it writes to is kept for it for good.
     //
     // False means that the thread was killed in the middle of its procedure, here or by the exit of the process: the
     // locks that it held stay locked, and what it was changing cannot be trusted.

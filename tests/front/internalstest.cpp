@@ -5,8 +5,16 @@
 #include "front/host/panel.h"
 #include "log/logmodule.h"
 #include "panel/diagdraw.h"
+#include "support/allocations.h"
 #include "support/screen.h"
 #include "util/nxthread.h"
+
+// The program's import, through which the thread holder calls it.
+#ifdef _WIN64
+extern decltype(&OpenThread) g_importedOpenThread asm("__imp_OpenThread");
+#else
+extern decltype(&OpenThread) g_importedOpenThread asm("__imp__OpenThread@12");
+#endif
 
 namespace Korvel {
 namespace {
@@ -49,6 +57,39 @@ TEST(Thread, OneThatIsStuckIsTerminatedAndSaidToBe)
     ASSERT_TRUE(test::WaitUntil([&] { return entered.load(); }));
     EXPECT_FALSE(thread.Stop(10));
     EXPECT_TRUE(thread.Stop(10));
+}
+
+// Without a handle of its own, a thread cannot be terminated. It goes on, and so must what it will write to.
+TEST(Thread, OneThatCannotBeTerminatedKeepsItsRecord)
+{
+    DWORD protection = 0;
+    VirtualProtect(&g_importedOpenThread, sizeof g_importedOpenThread, PAGE_READWRITE, &protection);
+    const auto openThread =
+        std::exchange(g_importedOpenThread, [](DWORD, BOOL, DWORD) WINAPI -> HANDLE { return nullptr; });
+    struct Progress {
+        std::atomic<bool> entered = false, returning = false;
+        platform::UniqueHandle release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    } progress;
+    const auto stuck = [](void* argument) WINAPI -> DWORD {
+        auto& held = *static_cast<Progress*>(argument);
+        held.entered = true;
+        WaitForSingleObject(held.release.get(), INFINITE);
+        held.returning = true;
+        return 0;
+    };
+    {
+        CNxThread thread;
+        ASSERT_TRUE(thread.Start(stuck, &progress));
+        ASSERT_TRUE(test::WaitUntil([&] { return progress.entered.load(); }));
+        g_importedOpenThread = openThread;
+
+        const test::ThreadAllocations allocations;
+        EXPECT_FALSE(thread.Stop(10));
+        EXPECT_EQ(allocations.Frees(), 0);
+        EXPECT_TRUE(thread.Stop(10));
+    }
+    SetEvent(progress.release.get());
+    EXPECT_TRUE(test::WaitUntil([&] { return progress.returning.load(); }));
 }
 
 // Its end writes to the holder's record, which must outlive it; one that has yet to begin may also be called off.

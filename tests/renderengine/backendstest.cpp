@@ -4,6 +4,7 @@
 #include "elementdrawer/imp/elementdrawregularimp.h"
 #include "renderengine/canvas.h"
 #include "renderengine/drivers.h"
+#include "support/allocations.h"
 #include "support/usage.h"
 
 using namespace render;
@@ -141,20 +142,31 @@ TEST_P(Video, NothingGrowsOverAThousandFramesOrOverManyHandles)
     ExpectFlatUsage(3, 10, [&] { playFrames(oneFrame); });
 }
 
+// A crop that sticks out of the picture shows the part inside it.
 TEST_P(Blits, CropFillsTheWindow)
 {
-    // The bars lie off centre, in a black picture.
+    const struct {
+        RenderPoint2D_ bars;
+        RenderRect crop;
+    } kCases[] = {
+        {{240, 40}, {240, 40, 440, 140}},
+        {{240, 40}, {241, 41, 440, 140}},
+        {{0, 0}, {-40, -20, 200, 100}},
+        {{280, 140}, {280, 140, 520, 290}},
+    };
     const YuvPicture bars = ColorBars(200, 100);
-    const YuvPicture picture(480, 240, [&](uint32_t x, uint32_t y) {
-        return x - 240 < 200 && y - 40 < 100 ? SampleAt(bars.image, x - 240, y - 40) : Yuv{16, 128, 128};
-    });
-    for (const RenderRect crop : {RenderRect{240, 40, 440, 140}, RenderRect{241, 41, 440, 140}}) {
+    for (const auto& c : kCases) {
+        // The bars in a black picture.
+        const YuvPicture picture(480, 240, [&](uint32_t x, uint32_t y) {
+            return x - c.bars.x < 200 && y - c.bars.y < 100 ? SampleAt(bars.image, x - c.bars.x, y - c.bars.y)
+                                                            : Yuv{16, 128, 128};
+        });
         ASSERT_OK(canvas.VideoDrawer().SetDrawRects(nullptr, nullptr));
         canvas.ShowPicture(picture.image);
-        ASSERT_TRUE(canvas.window.Shows({{20, 80, kBlack, tolerance}, {120, 25, kRed, tolerance}}));
-        ASSERT_OK(canvas.VideoDrawer().SetDrawRects(&crop, nullptr));
+        ASSERT_TRUE(canvas.window.Shows({{20, 80, kBlack, tolerance}}));
+        ASSERT_OK(canvas.VideoDrawer().SetDrawRects(&c.crop, nullptr));
         canvas.ShowPicture(picture.image);
-        EXPECT_TRUE(canvas.window.Shows(ColorBarsIn({0, 0, 200, 100}, tolerance))) << crop.left;
+        EXPECT_TRUE(canvas.window.Shows(ColorBarsIn({0, 0, 200, 100}, tolerance))) << &c - kCases;
     }
 }
 
@@ -402,6 +414,42 @@ TEST_P(Triangles, ClearColourShowsAtOnceAndStartsEachFrame)
     canvas.Present();
     EXPECT_TRUE(canvas.window.Shows(
         {{49, 50, kRed}, {50, 50, {127, 128, 0}}, {149, 50, {5, 138, 45}}, {150, 50, {10, 20, 90}}}));
+}
+
+// Each of the first two shapes runs out of memory after some of its triangles, which the next shape of the same kind
+// must not draw in its own colour.
+TEST_P(Triangles, AShapeThatRunsOutOfMemoryLeavesTheBatchAsItWas)
+{
+    const RenderColor black = ToColor(kBlack), red = ToColor(kRed), blue = ToColor(kBlue);
+    std::vector<RenderPoint2D_> line, fan{{0, 0}};
+    for (int32_t x = 0; x <= 200; x += 2) {
+        line.push_back({x, 20});
+        fan.push_back({x, 60});
+    }
+    const RenderPoint2D_ corner[] = {{150, 70}, {200, 70}, {200, 100}, {150, 100}};
+    const auto fill = [&](const RenderColor& color, const RenderPoint2D_* points, size_t count) {
+        const ElementInfo style{1, {}, LINE_TYPE_SOLID, nullptr, &color};
+        EXPECT_OK(RENDER_SetElementInfo(canvas.handle, &style));
+        return RENDER_DrawPolygon(canvas.handle, points, count);
+    };
+    // Both drawers are made beforehand, so that only the shapes allocate.
+    canvas.Lines({{0, 90}, {10, 90}});
+    ASSERT_OK(fill(blue, corner, std::size(corner)));
+    canvas.Present();
+
+    ASSERT_OK(RENDER_ClearScreen(canvas.handle, &black));
+    {
+        ThreadAllocations allocations;
+        allocations.FailFrom(4096);
+        canvas.SetPen(kRed, 6);
+        EXPECT_EQ(RENDER_DrawLines(canvas.handle, line.data(), line.size()), RENDER_ERR_CREATE);
+        EXPECT_EQ(fill(red, fan.data(), fan.size()), RENDER_ERR_CREATE);
+    }
+    canvas.SetPen(kBlue, 6);
+    canvas.Lines({{0, 90}, {140, 90}});
+    ASSERT_OK(fill(blue, corner, std::size(corner)));
+    canvas.Present();
+    EXPECT_TRUE(canvas.window.Shows({{10, 20, kBlack}, {20, 50, kBlack}, {70, 90, kBlue}, {190, 90, kBlue}}));
 }
 
 TEST_P(Triangles, FilledShapesHaveTheirFillingAndOutline)

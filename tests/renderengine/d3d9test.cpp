@@ -276,6 +276,17 @@ TEST_F(D3D9, APictureOnTheGpuIsStretchedAndCaught)
     EXPECT_EQ(decoded.Reset(), 0u); // it was only borrowed
 }
 
+// The decoded surface has 64 rows of luma and 32 of chroma; a picture of 48 rows reads 24 of them.
+TEST_F(D3D9, ASnapshotReadsNoRowBeyondThePicturesSurface)
+{
+    RenderImage image = DecodedBars(64, 48);
+    image.uHeightStride[0] = 96 - 24 + 1;
+    EXPECT_EQ(canvas.ScreenShotOf(image), nullptr);
+    EXPECT_THAT(EngineErrors(), testing::HasSubstr("larger than its surface"));
+    image.uHeightStride[0] = 96 - 24;
+    EXPECT_NE(canvas.ScreenShotOf(image), nullptr);
+}
+
 TEST_F(D3D9, TextureCoordinatesMirrorAPictureOnTheGpuAtAnyWindowSize)
 {
     const RenderImage image = DecodedBars(64, 48);

@@ -29,7 +29,7 @@ TEST_F(GDI, PictureCoversTheEvenPartOfAWindowThatIsLargeEnough)
 
 TEST_F(GDI, ACropOutsideThePictureAndAnOddPictureAreRefused)
 {
-    const RenderRect outside{32, 0, 66, 4800};
+    const RenderRect outside{64, 0, 80, 4800};
     ASSERT_OK(canvas.VideoDrawer().SetDrawRects(&outside, nullptr));
     EXPECT_EQ(canvas.VideoDrawer().DrawImage(bars.image), RENDER_ERR_DRAW);
     EXPECT_THAT(EngineErrors(), testing::HasSubstr("Clip YUV Error!"));

@@ -6,6 +6,7 @@
 #include "characterdraw/textlayout.h"
 #include "colortransform.h"
 #include "elementdrawer/shapes.h"
+#include "recordchecks.h"
 
 using namespace render;
 using testing::ElementsAre;
@@ -209,6 +210,25 @@ TEST(SnapshotCache, PacksTenBitPlanesOfAnOddSizeIntoBytes)
     EXPECT_FALSE(cache.StorePlanar(picture));
     EXPECT_THAT(std::vector(cache.Get()->pData[0], cache.Get()->pData[2] + 4),
                 ElementsAre(255, 1, 255, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 20, 21, 22, 23));
+}
+
+TEST(RecordChecks, CompareWhatCachedGeometryDependsOn)
+{
+    EXPECT_FALSE(IsRectValid({0, 0, 0, 10}));
+    EXPECT_TRUE(IsRectInWindow({0, 0, 640, 480}, 640, 480));
+    EXPECT_FALSE(IsRectInWindow({0, 0, 641, 480}, 640, 480));
+    EXPECT_FALSE(IsRectInWindow({-5, 0, 640, 481}, 640, 480));
+
+    EXPECT_FALSE((RenderColor{1, 2, 3, 4} != RenderColor{1, 2, 3, 200}));
+    EXPECT_TRUE((RenderColor{1, 2, 3, 4} != RenderColor{1, 2, 4, 4}));
+    EXPECT_TRUE((DottedAttr{NAN, 10} != DottedAttr{NAN, 10}));
+    EXPECT_TRUE((DottedAttr{1.0f, 10} != DottedAttr{1.0f, 11}));
+
+    const RenderRect zero{}, some{0, 0, 0, 1};
+    EXPECT_FALSE(OptionalRecordsDiffer<RenderRect>(nullptr, nullptr));
+    EXPECT_FALSE(OptionalRecordsDiffer<RenderRect>(nullptr, &zero));
+    EXPECT_TRUE(OptionalRecordsDiffer<RenderRect>(&some, nullptr));
+    EXPECT_FALSE(OptionalRecordsDiffer(&some, &some));
 }
 
 } // namespace

@@ -147,8 +147,10 @@ TEST(PictureGeometry, FittingKeepsTheLastHalfThatIsLargerThanTheWindow)
 
 TEST(PictureGeometry, ACropGetsEvenEdgesInsideItsSurface)
 {
-    const RenderRect odd{1, 3, 99, 70}, half{640, 360, 1280, 722}, unset{4, 4, 0, 8};
+    const RenderRect odd{1, 3, 99, 70}, half{640, 360, 1280, 722}, unset{4, 4, 0, 8}, before{-3, -9, 51, 20};
     EXPECT_EQ(MapToSurface(&odd, {99, 60}, {99, 60}), (RenderRect{2, 4, 99, 60}));
+    EXPECT_EQ(MapToSurface(&before, {99, 60}, {99, 60}), (RenderRect{0, 0, 52, 20}));
+    EXPECT_EQ(ClampCrop({120, -5, 130, 8}, {99, 60}), (RenderRect{99, 0, 99, 8}));
     EXPECT_EQ(MapToSurface(&half, {1280, 720}, {320, 360}), (RenderRect{160, 180, 320, 360}));
     EXPECT_EQ(MapToSurface(&unset, {16, 16}, {16, 16}), std::nullopt);
     EXPECT_EQ(MapToSurface(nullptr, {16, 16}, {16, 16}), std::nullopt);

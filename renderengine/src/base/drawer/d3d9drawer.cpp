@@ -157,7 +157,7 @@ int CD3D9Drawer::Upload(const std::shared_ptr<CD3D9RenderBase>& pRenderBase, con
 
     // A decoder's surface is often larger than its picture.
     const auto [width, height] = SizeOf(stImage);
-    const RenderRect source = m_SrcRect.value_or(RenderRect{0, 0, width, height});
+    const RenderRect source = ClampCrop(m_SrcRect.value_or(RenderRect{0, 0, width, height}), {width, height});
     return m_pD3D9GPURes->UpdateTexturesByGPUDatas(
         stImage, &source, bAntiAlias || m_bSetVertices,
         GetTextureLevel(pRenderBase, bAntiAlias, BIT_DEPTH_8, width, height));

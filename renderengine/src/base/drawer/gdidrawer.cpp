@@ -58,10 +58,11 @@ int CGDIDrawer::GDIRender(const RenderImage& image, const RenderRect* pSrcRect)
     return BlitToWindow();
 }
 
-int CGDIDrawer::ClipImage(const RenderImage& image, const RenderRect& crop)
+int CGDIDrawer::ClipImage(const RenderImage& image, const RenderRect& wanted)
 {
     if (!HasI420Planes(image))
         return RENDER_FAIL(RENDER_ERR_CROP, "Invalid Param\n");
+    const RenderRect crop = ClampCrop(wanted, SizeOf(image));
     if (!IsCropInside(crop, image) ||
         CreateClippedYUV(m_ClippedImage, EvenSizeOf(crop).width, EvenSizeOf(crop).height) != 0)
         return RENDER_FAIL(RENDER_ERR_CROP, "Invalid Clipped YUV Region.\n");

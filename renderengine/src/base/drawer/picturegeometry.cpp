@@ -33,7 +33,7 @@ int32_t FitSide(int64_t side, int64_t window, int64_t alignment)
 int32_t MapEdge(int64_t edge, int64_t picture, int64_t surface)
 {
     const int64_t mapped = edge * surface / picture;
-    return static_cast<int32_t>(std::clamp<int64_t>(mapped + (mapped & 1), INT32_MIN, surface));
+    return static_cast<int32_t>(std::min<int64_t>(mapped + (mapped & 1), surface));
 }
 
 } // namespace
@@ -59,13 +59,21 @@ PixelSize FitToWindow(PixelSize picture, PixelSize window, int32_t alignment)
     return {FitSide(picture.width, window.width, alignment), FitSide(picture.height, window.height, alignment)};
 }
 
+RenderRect ClampCrop(const RenderRect& crop, PixelSize picture)
+{
+    const auto x = [&](int32_t edge) { return std::clamp(edge, 0, std::max(picture.width, 0)); };
+    const auto y = [&](int32_t edge) { return std::clamp(edge, 0, std::max(picture.height, 0)); };
+    return {x(crop.left), y(crop.top), x(crop.right), y(crop.bottom)};
+}
+
 std::optional<RenderRect> MapToSurface(const RenderRect* pCrop, PixelSize picture, PixelSize surface)
 {
     if (!pCrop || pCrop->right == 0 || pCrop->bottom == 0 || picture.width <= 0 || picture.height <= 0)
         return std::nullopt;
+    const RenderRect crop = ClampCrop(*pCrop, picture);
     const auto x = [&](int32_t edge) { return MapEdge(edge, picture.width, surface.width); };
     const auto y = [&](int32_t edge) { return MapEdge(edge, picture.height, surface.height); };
-    return RenderRect{x(pCrop->left), y(pCrop->top), x(pCrop->right), y(pCrop->bottom)};
+    return RenderRect{x(crop.left), y(crop.top), x(crop.right), y(crop.bottom)};
 }
 
 PixelSize EvenSizeOf(const RenderRect& crop)

@@ -36,8 +36,11 @@ bool HasI420Planes(const RenderImage& picture);
 // Each side is then rounded up to a multiple of `alignment`.
 PixelSize FitToWindow(PixelSize picture, PixelSize window, int32_t alignment);
 
-// Where a crop of a picture lies in the surface that the picture was scaled to, with even edges for the sake of the
-// chroma. Nothing stands for the whole surface.
+// The part of a crop that lies in the picture: each edge is moved inside it. A crop wholly outside becomes empty.
+RenderRect ClampCrop(const RenderRect& crop, PixelSize picture);
+
+// Where a crop of a picture, clamped to it, lies in the surface that the picture was scaled to, with even edges for
+// the sake of the chroma. Nothing stands for the whole surface.
 std::optional<RenderRect> MapToSurface(const RenderRect* pCrop, PixelSize picture, PixelSize surface);
 
 // Each side reduced to an even length. The crop must be one that IsCropInside accepts.

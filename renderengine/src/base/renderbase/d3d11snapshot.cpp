@@ -44,7 +44,10 @@ bool CD3D11RenderBase::DrawImageSnapshotByGPU(const RenderImage_& picture)
     D3D11_MAPPED_SUBRESOURCE mapped{};
     if (const HRESULT hr = Context()->Map(pStaging, 0, D3D11_MAP_READ, 0, &mapped); FAILED(hr))
         return RENDER_FAIL(false, "LockRect error,error code:0x%0lx\n", hr);
-    const bool stored = m_Snapshot.StoreTwoPlane(picture, static_cast<const uint8_t*>(mapped.pData), mapped.RowPitch);
+    // The staging texture was made with the picture's own rows.
+    const size_t rows = size_t{picture.uHeightStride[0]} + picture.uHeightStride[0] / 2;
+    const bool stored =
+        m_Snapshot.StoreTwoPlane(picture, static_cast<const uint8_t*>(mapped.pData), mapped.RowPitch, rows);
     Context()->Unmap(pStaging, 0);
     return stored;
 }

@@ -1,10 +1,20 @@
 #include "base/renderbase/d3d9renderbase.h"
 
+#include <algorithm>
 #include <cstring>
 #include "renderlog.h"
 
 namespace render {
 namespace {
+
+// How many rows a locked surface holds: two-plane formats keep half as many rows of chroma behind the luma.
+size_t LockedRows(const D3DSURFACE_DESC& desc)
+{
+    constexpr D3DFORMAT kTwoPlanes[] = {static_cast<D3DFORMAT>(MAKEFOURCC('N', 'V', '1', '2')),
+                                        static_cast<D3DFORMAT>(MAKEFOURCC('P', '0', '1', '0'))};
+    const bool hasChroma = std::find(std::begin(kTwoPlanes), std::end(kTwoPlanes), desc.Format) != std::end(kTwoPlanes);
+    return desc.Height + (hasChroma ? desc.Height / 2 : 0);
+}
 
 UINT FindAdapter(IDirect3D9Ex& d3d, HWND window)
 {
@@ -238,6 +248,9 @@ bool CD3D9RenderBase::DrawImageSnapshotByGPU(const RenderImage& picture)
     if (!pSurface)
         return RENDER_FAIL(false, "the pData is nullptr in DrawImageSnapshotByGPU!\n");
 
+    D3DSURFACE_DESC desc{};
+    if (const HRESULT hr = pSurface->GetDesc(&desc); FAILED(hr))
+        return RENDER_FAIL(false, "GetDesc error,error code:0x%0lx\n", hr);
     D3DLOCKED_RECT lockRect{};
     if (const HRESULT hr = pSurface->LockRect(&lockRect, nullptr, D3DLOCK_READONLY); FAILED(hr))
         return RENDER_FAIL(false, "LockRect error,error code:0x%0lx\n", hr);
@@ -245,7 +258,8 @@ bool CD3D9RenderBase::DrawImageSnapshotByGPU(const RenderImage& picture)
     if (!lockRect.pBits || lockRect.Pitch <= 0)
         return RENDER_FAIL(false, "param invalid.lockRect.Pitch:%d pLockRectDataTemp:%x\n", lockRect.Pitch,
                            PtrToUint(lockRect.pBits));
-    return m_Snapshot.StoreTwoPlane(picture, static_cast<const uint8_t*>(lockRect.pBits), lockRect.Pitch);
+    return m_Snapshot.StoreTwoPlane(picture, static_cast<const uint8_t*>(lockRect.pBits), lockRect.Pitch,
+                                    LockedRows(desc));
 }
 
 } // namespace render

@@ -68,10 +68,11 @@ bool CSnapshotCache::StorePlanar(const RenderImage& picture)
     return true;
 }
 
-bool CSnapshotCache::StoreTwoPlane(const RenderImage& picture, const uint8_t* pMapped, size_t pitch)
+bool CSnapshotCache::StoreTwoPlane(const RenderImage& picture, const uint8_t* pMapped, size_t pitch, size_t rows)
 {
     const size_t sampleBytes = picture.BitDepth == BIT_DEPTH_10 ? 2 : 1;
-    if (picture.uWidth[0] > pitch / sampleBytes || picture.uHeight[0] > picture.uHeightStride[0])
+    const uint64_t rowsRead = uint64_t{picture.uHeightStride[0]} + picture.uHeight[0] / 2;
+    if (picture.uWidth[0] > pitch / sampleBytes || picture.uHeight[0] > picture.uHeightStride[0] || rowsRead > rows)
         return RENDER_FAIL(false, "The picture is larger than its surface!\n");
 
     RenderImage layout{};

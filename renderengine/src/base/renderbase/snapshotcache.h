@@ -17,8 +17,9 @@ public:
     // From I420 of 8 or 10 bits in memory.
     bool StorePlanar(const RenderImage& picture);
 
-    // From the mapped NV12 or P010 surface of a picture on the GPU. Its chroma starts at row uHeightStride[0].
-    bool StoreTwoPlane(const RenderImage& picture, const uint8_t* pMapped, size_t pitch);
+    // From the mapped NV12 or P010 surface of a picture on the GPU. Its chroma starts at row uHeightStride[0]. The
+    // mapping holds `rows` rows of `pitch` bytes, luma and chroma together; a picture that says it has more is refused.
+    bool StoreTwoPlane(const RenderImage& picture, const uint8_t* pMapped, size_t pitch, size_t rows);
 
 private:
     // Makes the cache a picture of the plane sizes that `layout` gives.

@@ -42,20 +42,13 @@ size_t CBatchDrawerRegularImp::Room() const
     return kMaxVertices - m_vertices.size();
 }
 
-void CBatchDrawerRegularImp::FinishShape(const RenderColor& color, uint32_t uiSize)
-{
-    m_verticesColor.resize(m_vertices.size(), color);
-    m_uiSize = uiSize;
-}
-
 int CBatchDrawerRegularImp::Notify()
 {
-    if (m_verticesColor.empty()) {
+    if (m_vertices.empty()) {
         RENDER_LOG_TRACE("m_vertices is empty,Draw nothing!\n");
         return RENDER_ERR_NO_VERTICES;
     }
-    // Counted by the colours: a shape that ran out of memory has left vertices without any.
-    const VerAndTexCoords stVerAndTexCoords{.uVerNum = static_cast<uint32_t>(m_verticesColor.size()),
+    const VerAndTexCoords stVerAndTexCoords{.uVerNum = static_cast<uint32_t>(m_vertices.size()),
                                             .pVertices = m_vertices.data(),
                                             .pVerticesColor = m_verticesColor.data()};
     RENDER_RETURN_IF_FAILED(m_pDrawer->SetVerAndTexCoords(SHADER_NAME::Geometry, stVerAndTexCoords));

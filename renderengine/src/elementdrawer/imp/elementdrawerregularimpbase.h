@@ -39,8 +39,22 @@ protected:
     // How many more vertices the batch takes. The limit keeps any coordinates, and a caller that never presents, from
     // exhausting the host's memory.
     size_t Room() const;
-    // Gives the colour to the vertices that have been appended since the last call.
-    void FinishShape(const RenderColor& color, uint32_t uiSize);
+    // Appends one shape's vertices with `tessellate`, which gives the shape's result, and colours them. When memory
+    // runs out partway, the batch is left as it was before the shape and the exception goes on.
+    template <typename Tessellate>
+    int AddShape(const RenderColor& color, uint32_t uiSize, Tessellate&& tessellate)
+    {
+        const size_t before = m_vertices.size();
+        try {
+            const int result = tessellate();
+            m_verticesColor.resize(m_vertices.size(), color);
+            m_uiSize = uiSize;
+            return result;
+        } catch (...) {
+            m_vertices.resize(before);
+            throw;
+        }
+    }
 
     std::vector<Vec3> m_vertices; // device coordinates, three to a triangle
 

@@ -53,11 +53,13 @@ int CLinesDrawerRegularImp::Draw(const ElementInfo& stElementInfo, const RenderP
         stElementInfo, WindowMapping(),
         HalfWidth(stElementInfo.uiSize, {static_cast<float>(viewPort.Width), static_cast<float>(viewPort.Height)})};
 
-    bool succeeded = true;
-    for (uint32_t i = 1; succeeded && i < uPointNums; ++i)
-        succeeded = hasArea && (this->*m_AdjustFun)(stroke, pPoints[i - 1], pPoints[i]);
-    FinishShape(stElementInfo.stObjColor, stElementInfo.uiSize);
-    return succeeded ? RENDER_OK : RENDER_ERR_DRAW;
+    // The segments before one that cannot be tessellated stay in the batch.
+    return AddShape(stElementInfo.stObjColor, stElementInfo.uiSize, [&] {
+        bool succeeded = true;
+        for (uint32_t i = 1; succeeded && i < uPointNums; ++i)
+            succeeded = hasArea && (this->*m_AdjustFun)(stroke, pPoints[i - 1], pPoints[i]);
+        return succeeded ? RENDER_OK : RENDER_ERR_DRAW;
+    });
 }
 
 int CLinesDrawerRegularImp::Notify()

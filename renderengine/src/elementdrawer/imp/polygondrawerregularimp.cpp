@@ -19,11 +19,12 @@ int CPolygonDrawerRegularImp::Draw(const ElementInfo& stElementInfo, const Rende
     if (!toDevice.IsValid())
         return RENDER_OK;
 
-    for (uint32_t i = 2; i < uPointNums; ++i)
-        m_vertices.insert(m_vertices.end(),
-                          {toDevice(pPoints[0]).xyz(), toDevice(pPoints[i - 1]).xyz(), toDevice(pPoints[i]).xyz()});
-    FinishShape(*stElementInfo.pFillingColor, stElementInfo.uiSize);
-    return RENDER_OK;
+    return AddShape(*stElementInfo.pFillingColor, stElementInfo.uiSize, [&] {
+        for (uint32_t i = 2; i < uPointNums; ++i)
+            m_vertices.insert(m_vertices.end(),
+                              {toDevice(pPoints[0]).xyz(), toDevice(pPoints[i - 1]).xyz(), toDevice(pPoints[i]).xyz()});
+        return RENDER_OK;
+    });
 }
 
 } // namespace render
