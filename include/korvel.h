@@ -1,7 +1,8 @@
 /* Korvel: logs and live playback diagnostics for a video player.
  *
  * Plain C, for MSVC and MinGW. Link the import library, or find the functions with GetProcAddress by these names or
- * by the ordinals given below. Any thread may call any function at any time between loading and unloading.
+ * by the ordinals given below. Any thread may call any function at any time between loading and unloading; every call
+ * must have returned before FreeLibrary, since a call still running when the library goes ends the process.
  */
 #ifndef KORVEL_H
 #define KORVEL_H
@@ -49,11 +50,13 @@ enum KorvelLevel {
 /* @1. Sends the module's lines to the file "<logPath>.log" as well as to the debugger output, and creates the
  * directories of logPath (ANSI text, cut at 999 bytes; below the share of a "\\server\share\" path, and after the
  * prefix of a "\\?\" one). A path that cannot be used is not reported: its lines go to the debugger output alone.
- * That includes a path whose files' names would be longer than the system allows a path to be. A null logPath changes
+ * That includes a path whose files' names would be longer than the system allows a path to be (260 characters, where
+ * long paths are not enabled). A null logPath changes
  * neither the file nor the limit.
  *
  * maxSizeKB is the size in units of 1024 bytes past which the file is rolled over. 0 keeps the limit, which is 20 at
- * first; -1 as good as removes it; 4194304 rolls by date instead of by size. A rolled file is named
+ * first; a negative size as good as removes it (the limit becomes 4 GiB less that many bytes); 4194304 rolls by date
+ * instead of by size. A rolled file is named
  * "<logPath>.log_<date>_<n>", with the date of the roll-over and a number 0 to 4. Five are kept, and the oldest makes
  * way for the next, which takes its number: so the number does not tell a file's age, its time of writing does.
  *
@@ -61,11 +64,12 @@ enum KorvelLevel {
 int32_t KORVEL_CALL KORVEL_SetPrintOptions(const char* module, const char* logPath, int32_t maxSizeKB);
 
 /* @2. Keeps only the lines whose last "port:N" or "Port:N" names this port, and so drops every line that names no
- * port; a negative port keeps all again. It acts on the module "OSTREL" alone, once KORVEL_SetPrintOptions has been
- * called for that. A null module stands for every module that exists now. */
+ * port; a negative port keeps all again. It acts on the module "OSTREL" alone, and only once KORVEL_SetPrintOptions
+ * has been called for that module, before or after this call. A null module stands for every module that exists now. */
 int32_t KORVEL_CALL KORVEL_SetPrintPort(const char* module, int32_t port);
 
-/* @3. Sets a KorvelLevel. A null module stands for every module that exists now. */
+/* @3. Sets a KorvelLevel. Any number is taken: one above 6 lets every line through, and one below 1 none. A null module
+ * stands for every module that exists now. */
 int32_t KORVEL_CALL KORVEL_SetLogLevel(const char* module, int32_t level);
 
 /* @4 to @9. Write one line, which is in the file when the call returns. No line feed is added, and the line with its
@@ -172,8 +176,9 @@ int32_t KORVEL_CALL KORVEL_OverlayCurve(uint32_t port, uint32_t curveType);
 /* @15. Creates the report file and its directories; KORVEL_CloseDiag fills it. The path starts with a drive letter or
  * with two backslashes (then no directory is made). A file name "<channel>_<device>_..." supplies the report's two
  * ids. The report's Enter Time is the local time when the port was opened, and its PlayMode "PlayBack" for any play
- * mode but 0. KORVEL_ERR_FAILED when the port is not open or the file cannot be created; a file named earlier then
- * stays in use. A file that a later call replaces stays behind, empty. */
+ * mode but 0. Give each port a file of its own: two ports that name one file write over each other's report.
+ * KORVEL_ERR_FAILED when the port is not open or the file cannot be created, which may leave the directories that were
+ * made; a file named earlier then stays in use. A file that a later call replaces stays behind, empty. */
 int32_t KORVEL_CALL KORVEL_ExportReport(uint32_t port, const char* path);
 
 /* @16. Sets a KorvelParam to a zero-terminated UTF-8 text; length only has to be other than 0. KORVEL_ERR_ARGUMENT for
