@@ -106,15 +106,10 @@ DiagManager::Result DiagManager::Close(uint32_t port, Opening opening)
 {
     Port& entry = ports[port];
     const std::lock_guard portLock(entry.lock);
-    CQoeProcess* process = nullptr;
-    {
-        const std::lock_guard lock(g_diagManagerMutex);
-        process = OpenProcess(entry, opening);
-        if (!process)
-            return Result::Ok;
-        // From here on statistics are refused, as though they came after the close.
-        entry.stage = Stage::Closing;
-    }
+    // From here on statistics are refused, as though they came after the close.
+    CQoeProcess* process = FindOpenProcess(entry, opening, Stage::Closing);
+    if (!process)
+        return Result::Ok;
     process->Stop();
     std::unique_ptr<CQoeProcess> closed; // deleted once the lock is released
     const std::lock_guard lock(g_diagManagerMutex);
@@ -130,6 +125,15 @@ CQoeProcess* DiagManager::OpenProcess(const Port& entry, Opening opening) const
     return found ? entry.process.get() : nullptr;
 }
 
+CQoeProcess* DiagManager::FindOpenProcess(Port& entry, Opening opening, Stage next)
+{
+    const std::lock_guard lock(g_diagManagerMutex);
+    CQoeProcess* process = OpenProcess(entry, opening);
+    if (process)
+        entry.stage = next;
+    return process;
+}
+
 // For what may wait, such as making a file or measuring text: the port's operation lock keeps the diagnostics from
 // being closed meanwhile, and the manager's is held only to find them.
 template <typename Operation>
@@ -137,11 +141,7 @@ DiagManager::Result DiagManager::WithOpenProcess(uint32_t port, Opening opening,
 {
     Port& entry = ports[port];
     const std::lock_guard portLock(entry.lock);
-    CQoeProcess* process = nullptr;
-    {
-        const std::lock_guard lock(g_diagManagerMutex);
-        process = OpenProcess(entry, opening);
-    }
+    CQoeProcess* process = FindOpenProcess(entry, opening);
     if (!process)
         return Result::NoProcess;
     return operation(*process) ? Result::Ok : Result::Failed;

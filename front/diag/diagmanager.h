@@ -72,6 +72,8 @@ private:
 
     // The port's diagnostics while it is open (and, when given, of that opening), under the manager's lock.
     CQoeProcess* OpenProcess(const Port& entry, Opening opening = 0) const;
+    // The same, taking the manager's lock for it, and moving the port on to the next stage when they are found.
+    CQoeProcess* FindOpenProcess(Port& entry, Opening opening = 0, Stage next = Stage::Open);
     template <typename Operation>
     Result WithOpenProcess(uint32_t port, Opening opening, Operation operation);
 
