@@ -4,6 +4,7 @@
 
 #include "front/host/files.h"
 #include "front/host/library.h"
+#include "support/importpatch.h"
 
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/msvc_sink.h>
@@ -26,41 +27,15 @@ using bench::Require;
 class AllocationCounter {
 public:
     explicit AllocationCounter(HMODULE module)
+        : m_malloc(module, "malloc", reinterpret_cast<void*>(&CountedMalloc), s_malloc),
+          m_calloc(module, "calloc", reinterpret_cast<void*>(&CountedCalloc), s_calloc),
+          m_realloc(module, "realloc", reinterpret_cast<void*>(&CountedRealloc), s_realloc)
     {
-        Patch(module, "malloc", reinterpret_cast<void*>(&CountedMalloc), &s_malloc);
-        Patch(module, "calloc", reinterpret_cast<void*>(&CountedCalloc), &s_calloc);
-        Patch(module, "realloc", reinterpret_cast<void*>(&CountedRealloc), &s_realloc);
-        Require(s_malloc != nullptr, "find the library's import of malloc");
     }
 
     static long Count() { return s_count.load(); }
 
 private:
-    static void Patch(HMODULE module, const char* name, void* replacement, void** original)
-    {
-        auto* base = reinterpret_cast<BYTE*>(module);
-        const auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-        const auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-        const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-             library->Name != 0; ++library) {
-            auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
-            auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
-            for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-                    continue;
-                const auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-                if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) != 0)
-                    continue;
-                DWORD protection = 0;
-                VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection);
-                *original = reinterpret_cast<void*>(slots->u1.Function);
-                slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
-                VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
-            }
-        }
-    }
-
     static void* CountedMalloc(size_t size)
     {
         ++s_count;
@@ -79,6 +54,7 @@ private:
 
     static inline std::atomic<long> s_count = 0;
     static inline void *s_malloc = nullptr, *s_calloc = nullptr, *s_realloc = nullptr;
+    const test::ImportPatch m_malloc, m_calloc, m_realloc;
 };
 
 // Korvel's own calls for one line, made bare: the debugger output, the size check and the write.
