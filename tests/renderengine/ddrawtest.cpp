@@ -57,6 +57,30 @@ TEST_F(DDraw, TheDestinationFollowsTheWindow)
     EXPECT_TRUE(ShowsBars(bars.image, inset));
 }
 
+// An odd picture is widened to an even surface, its last row and column repeated. Wine's YV12 blit tints the bottom
+// edge of a surface whose chroma has an odd number of rows, even pictures too, so the corner is read on YUY2 only.
+TEST_F(DDraw, PicturesOfOddSizeKeepTheirColours)
+{
+    constexpr DWORD kYV12 = MAKEFOURCC('Y', 'V', '1', '2'), kYUY2 = MAKEFOURCC('Y', 'U', 'Y', '2');
+    for (const DWORD format : {kYV12, kYUY2}) {
+        const CreateSurface patch(directDraw.Object(), [&](auto self, DDSURFACEDESC2* desc, auto... rest) {
+            if (desc->ddpfPixelFormat.dwFlags == DDPF_FOURCC && desc->ddpfPixelFormat.dwFourCC != format)
+                return DDERR_INVALIDPIXELFORMAT;
+            return CreateSurface::original(self, desc, rest...);
+        });
+        for (const auto [width, height] : {PixelSize{70, 49}, PixelSize{71, 48}, PixelSize{71, 49}}) {
+            SCOPED_TRACE(testing::Message() << width << "x" << height << (format == kYV12 ? " in YV12" : " in YUY2"));
+            std::vector<ExpectedPixel> pixels = ColorBarsIn({0, 0, 200, 100}, kDriverYuvTolerance);
+            if (format == kYUY2)
+                pixels.push_back({197, 97, kWhite, kDriverYuvTolerance});
+            canvas.ShowPicture(YuvPicture(16, 16, [](uint32_t, uint32_t) { return kYuvGreen; }).image);
+            ASSERT_TRUE(canvas.window.Shows({{100, 50, kGreen, kDriverYuvTolerance}}));
+            ASSERT_OK(Drawer().DrawImage(ColorBars(width, height).image));
+            EXPECT_TRUE(canvas.window.Shows(pixels));
+        }
+    }
+}
+
 TEST_F(DDraw, PackedSurfacesServeWhereYV12DoesNot)
 {
     DWORD accepted = 0;

@@ -78,9 +78,11 @@ bool CDDrawer::NeedsDownScale() const
     return !IsLargeWindow(width, height);
 }
 
+// The off-screen surface is even: drivers lay out the chroma of odd YUV surfaces in their own ways, and packed
+// formats hold pixels in pairs. A picture of odd size is widened to it before the copy.
 PixelSize CDDrawer::FitSurfaceToWindow(PixelSize picture) const
 {
-    return NeedsDownScale() ? FitToWindow(picture, ClientSize(), kScalerAlignment) : picture;
+    return NeedsDownScale() ? FitToWindow(picture, ClientSize(), kScalerAlignment) : EvenCoverOf(picture);
 }
 
 bool CDDrawer::UpdateSurfaces(PixelSize picture)
@@ -145,9 +147,12 @@ bool CDDrawer::FillAndUnlock(const DDSURFACEDESC2& desc, const RenderImage& pict
 
     const LockedSurface surface{static_cast<uint8_t*>(desc.lpSurface), desc.lPitch, m_SurfaceSize.width,
                                 m_SurfaceSize.height};
-    if (m_SurfaceSize == m_ImageSize)
-        CopyToSurface(m_pPlaneCopier, surface, picture);
-    else if (!ScaleToSurface(m_colorConvert, m_nScaleFormat, surface, picture))
+    if (IsCopied()) {
+        const bool isOdd = m_SurfaceSize != m_ImageSize;
+        if (isOdd && !PadToEven(picture, m_PaddedPlanes, m_PaddedImage))
+            return RENDER_FAIL(false, "The picture cannot be widened to an even size!\n");
+        CopyToSurface(m_pPlaneCopier, surface, isOdd ? m_PaddedImage : picture);
+    } else if (!ScaleToSurface(m_colorConvert, m_nScaleFormat, surface, picture))
         return RENDER_FAIL(false, "The picture cannot be scaled into the off-screen surface!\n");
 
     if (FAILED(Unlock(locked.release())))

@@ -43,6 +43,8 @@ private:
 
     bool DXRender(const RenderImage& picture, const RenderRect* pSrcRect, const RenderRect* pDstRect);
     HRESULT LockOffScreen(DDSURFACEDESC2& desc);
+    // Whether the picture is copied into the off-screen surface rather than scaled.
+    bool IsCopied() const { return m_SurfaceSize == EvenCoverOf(m_ImageSize); }
     bool FillAndUnlock(const DDSURFACEDESC2& desc, const RenderImage& picture);
     RECT* ScaleSrcRect(const RenderRect* pSrc, RECT* pOut) const;
     RECT DestinationOnMonitor(const RenderRect* pDstRect) const;
@@ -64,6 +66,8 @@ private:
     bool m_bDownScale = false;
     int32_t m_nScaleFormat = kNoScaleFormat;
     ScaleHandle m_colorConvert;
+    RenderImage m_PaddedImage{}; // a picture of odd size, made even for the surface
+    std::vector<uint8_t> m_PaddedPlanes;
     const RenderRect* m_pSrcRect = nullptr;
     const RenderRect* m_pDstRect = nullptr;
 };

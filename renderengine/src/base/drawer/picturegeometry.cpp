@@ -94,6 +94,35 @@ bool IsCropInside(const RenderRect& crop, const RenderImage& picture)
     return true;
 }
 
+bool PadToEven(const RenderImage& picture, std::vector<uint8_t>& buffer, RenderImage& padded)
+{
+    const PixelSize size = SizeOf(picture), even = EvenCoverOf(size);
+    const uint64_t lumaBytes = uint64_t{static_cast<uint32_t>(even.width)} * static_cast<uint32_t>(even.height);
+    if (!TryResize(buffer, lumaBytes + lumaBytes / 2))
+        return false;
+
+    padded = picture;
+    uint8_t* pNext = buffer.data();
+    for (int plane = 0; plane < kPlanes; ++plane) {
+        const uint32_t width = InPlane(plane, even.width), height = InPlane(plane, even.height);
+        const uint32_t shownWidth = std::min(plane == 0 ? size.width : picture.uWidth[plane], width);
+        const uint32_t shownHeight = std::min(plane == 0 ? size.height : picture.uHeight[plane], height);
+        if (shownWidth == 0 || shownHeight == 0)
+            return false;
+        padded.pData[plane] = pNext;
+        padded.uWidth[plane] = padded.uWidthStride[plane] = width;
+        padded.uHeight[plane] = padded.uHeightStride[plane] = height;
+        for (uint32_t y = 0; y < height; ++y) {
+            const uint8_t* row =
+                picture.pData[plane] + size_t{std::min(y, shownHeight - 1)} * picture.uWidthStride[plane];
+            std::memcpy(pNext, row, shownWidth);
+            std::memset(pNext + shownWidth, row[shownWidth - 1], width - shownWidth);
+            pNext += width;
+        }
+    }
+    return true;
+}
+
 void CopyCrop(const RenderImage& picture, const RenderRect& crop, const RenderImage& cropped)
 {
     for (int plane = 0; plane < kPlanes; ++plane) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 #include "renderimage.h"
 
 namespace render {
@@ -20,6 +21,13 @@ constexpr PixelSize SizeOf(const RenderImage& picture)
 constexpr int32_t RoundDownToEven(int32_t value)
 {
     return value & ~1;
+}
+
+// The even size that covers a picture of that size.
+constexpr PixelSize EvenCoverOf(PixelSize size)
+{
+    const auto up = [](int32_t side) { return side == INT32_MAX ? side : side + (side & 1); };
+    return {up(size.width), up(size.height)};
 }
 
 // The formats that these drawers read as planar YUV 4:2:0.
@@ -48,6 +56,11 @@ PixelSize EvenSizeOf(const RenderRect& crop);
 
 // Whether CopyCrop would stay inside the planes of a picture that HasI420Planes.
 bool IsCropInside(const RenderRect& crop, const RenderImage& picture);
+
+// An 8-bit picture that HasI420Planes, widened to EvenCoverOf its size in planes kept by `buffer`: its last row and
+// column are repeated, and so is its last chroma row or column where it has none for a half-covered last pair. False
+// when memory runs out or a chroma plane is empty.
+bool PadToEven(const RenderImage& picture, std::vector<uint8_t>& buffer, RenderImage& padded);
 
 // Fills 8-bit planes of the crop's even size. An odd origin takes the chroma of the next even column or row.
 void CopyCrop(const RenderImage& picture, const RenderRect& crop, const RenderImage& cropped);
