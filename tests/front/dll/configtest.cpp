@@ -117,9 +117,10 @@ TEST_F(Config, TheWatcherClosesOnlyWhatItOpened)
 
     ASSERT_EQ(korvel->SetDiagHwnd(1, watchers.Handle()), 0);
     ASSERT_TRUE(WaitUntil([&] { return IsOpen(1); }));
+    // Too small first, so that no pass can open the port again between the host's close and open.
+    watchers.Resize(460, 449);
     ASSERT_EQ(korvel->CloseDiag(1), 0);
     ASSERT_EQ(korvel->OpenDiag(1), 0);
-    watchers.Resize(460, 449);
     AwaitPassWith(kEnabled);
     EXPECT_TRUE(IsOpen(0));
     EXPECT_TRUE(IsOpen(1));
