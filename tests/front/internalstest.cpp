@@ -1,20 +1,15 @@
 // What a host cannot bring about at will: midnight, a thread that does not end, and a panel given what the exports
 // filter out.
+#include <optional>
 #include <gmock/gmock.h>
 #include "front/host/files.h"
 #include "front/host/panel.h"
 #include "log/logmodule.h"
 #include "panel/diagdraw.h"
 #include "support/allocations.h"
+#include "support/importpatch.h"
 #include "support/screen.h"
 #include "util/nxthread.h"
-
-// The program's import, through which the thread holder calls it.
-#ifdef _WIN64
-extern decltype(&OpenThread) g_importedOpenThread asm("__imp_OpenThread");
-#else
-extern decltype(&OpenThread) g_importedOpenThread asm("__imp__OpenThread@12");
-#endif
 
 namespace Korvel {
 namespace {
@@ -59,13 +54,17 @@ TEST(Thread, OneThatIsStuckIsTerminatedAndSaidToBe)
     EXPECT_TRUE(thread.Stop(10));
 }
 
+HANDLE WINAPI NoThreadHandle(DWORD, BOOL, DWORD)
+{
+    return nullptr;
+}
+
 // Without a handle of its own, a thread cannot be terminated. It goes on, and so must what it will write to.
 TEST(Thread, OneThatCannotBeTerminatedKeepsItsRecord)
 {
-    DWORD protection = 0;
-    VirtualProtect(&g_importedOpenThread, sizeof g_importedOpenThread, PAGE_READWRITE, &protection);
-    const auto openThread =
-        std::exchange(g_importedOpenThread, [](DWORD, BOOL, DWORD) WINAPI -> HANDLE { return nullptr; });
+    void* openThread = nullptr;
+    std::optional<test::ImportPatch> noHandle(std::in_place, GetModuleHandleW(nullptr), "OpenThread",
+                                              reinterpret_cast<void*>(&NoThreadHandle), openThread);
     struct Progress {
         std::atomic<bool> entered = false, returning = false;
         platform::UniqueHandle release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
@@ -81,7 +80,7 @@ TEST(Thread, OneThatCannotBeTerminatedKeepsItsRecord)
         CNxThread thread;
         ASSERT_TRUE(thread.Start(stuck, &progress));
         ASSERT_TRUE(test::WaitUntil([&] { return progress.entered.load(); }));
-        g_importedOpenThread = openThread;
+        noHandle.reset();
 
         const test::ThreadAllocations allocations;
         EXPECT_FALSE(thread.Stop(10));
