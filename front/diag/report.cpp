@@ -5,19 +5,45 @@
 namespace Korvel {
 namespace {
 
+constexpr size_t kDetailLength = 1023;
+
+// How much of a text fits in a room without splitting one of its UTF-8 characters. A text that is not UTF-8 there is
+// cut where the room ends.
+size_t WholeCharactersIn(std::string_view text, size_t room)
+{
+    if (text.size() <= room)
+        return text.size();
+    constexpr size_t kLongestCharacter = 4;
+    for (size_t at = room; at > 0 && room - at < kLongestCharacter - 1;) {
+        const auto byte = static_cast<unsigned char>(text[--at]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte
+        const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return at + length > room ? at : room;
+    }
+    return room;
+}
+
+// "UnSmooth    2024-03-07 08:09:10,UTC+8,Seq 25,Network fluctuation reaches 260 ms". The time's suffix gives way to the
+// frame number and the cause when the line would be longer than its 1023 bytes.
 ShortText FormatDetail(const DiagAnomaly& anomaly, const ReportContent& content)
 {
     ShortText line;
     if (anomaly.type != AnomalyType::None)
         line.Append(anomaly.type == AnomalyType::Unsmooth ? "UnSmooth    " : "Skip Frames ");
+    ShortText tail;
+    tail.Append("Seq %d,", anomaly.frameSeq);
+    if (content.withCauseTexts)
+        tail.AppendText(FormatAnomalyText(anomaly).View());
     if (anomaly.time.year != 0) {
         line.Append("%s,", FormatDateTime(anomaly.time).CStr());
-        if (!content.timeSuffix.empty())
-            line.Append("%s,", content.timeSuffix.c_str());
+        if (const std::string_view suffix = content.timeSuffix; !suffix.empty()) {
+            const size_t used = line.View().size() + tail.View().size() + 1;
+            const size_t room = used < kDetailLength ? kDetailLength - used : 0;
+            line.AppendText(suffix.substr(0, WholeCharactersIn(suffix, room))).AppendText(",");
+        }
     }
-    line.Append("Seq %d,", anomaly.frameSeq);
-    if (content.withCauseTexts)
-        line.Append("%s", FormatAnomalyText(anomaly).CStr());
+    line.AppendText(tail.View());
     return line;
 }
 

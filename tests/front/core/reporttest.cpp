@@ -77,11 +77,41 @@ TEST(Report, OverLongTextsAreCut)
 {
     ReportContent content{};
     content.channelId = std::string(5000, 'c');
-    content.timeSuffix = std::string(5000, 'z');
+    EXPECT_THAT(FormatReport(content), testing::HasSubstr("\n  " + std::string(4091, 'c') + "          RealTime\n"));
+}
+
+// A detail line is cut at 1023 bytes; the time's suffix gives way, by whole characters of UTF-8, so that the frame
+// number and the cause stay.
+TEST(Report, ALongTimeSuffixMakesRoomForTheFrameAndCause)
+{
+    const std::string head = "Skip Frames 2024-03-07 08:09:10,", tail = ",Seq 12,Decoding error";
+    const size_t room = 1023 - head.size() - tail.size();
+    const auto repeated = [](const std::string& unit, size_t bytes) {
+        std::string text;
+        while (text.size() < bytes)
+            text += unit;
+        return text.substr(0, bytes);
+    };
+    const struct {
+        std::string suffix;
+        size_t kept;
+    } cases[] = {
+        {repeated("z", room), room}, // fills the line exactly, as it always did
+        {repeated("z", room + 1), room},
+        {repeated("z", 5000), room},
+        {repeated("\xC3\xA9", 5000), room / 2 * 2},
+        {repeated("\xE6\x97\xB6", 5000), room / 3 * 3},
+        {repeated("\xF0\x9F\x8E\xAC", 5000), room / 4 * 4},
+        {repeated("\x80", 5000), room}, // no characters to keep whole
+    };
+    ReportContent content{};
+    content.withCauseTexts = true;
     content.anomalies = {Anomaly(5)};
-    const std::string report = FormatReport(content);
-    EXPECT_THAT(report, testing::HasSubstr("\n  " + std::string(4091, 'c') + "          RealTime\n"));
-    EXPECT_THAT(report, EndsWith("\nSkip Frames 2024-03-07 08:09:10," + std::string(1023 - 32, 'z') + "\n"));
+    for (const auto& [suffix, kept] : cases) {
+        content.timeSuffix = suffix;
+        EXPECT_THAT(FormatReport(content), EndsWith("\n" + head + suffix.substr(0, kept) + tail + "\n"))
+            << suffix.size() << " bytes of " << int{static_cast<unsigned char>(suffix[0])};
+    }
 }
 
 TEST(Report, FileNamesSplitIntoIds)

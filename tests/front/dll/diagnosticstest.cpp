@@ -1,4 +1,6 @@
+#include <cstring>
 #include <regex>
+#include <sstream>
 #include <thread>
 #include "front/host/files.h"
 #include "front/host/panel.h"
@@ -114,6 +116,42 @@ TEST_F(Diagnostics, AScriptedStreamGivesItsReportUnderANonAsciiPath)
               "Skip Frames 2024-03-07 08:09:10,UTC+8,Seq 10,Decoding error\n"
               "Skip Frames 2024-03-07 08:09:10,UTC+8,Seq 20,Frame loss\n"
               "Skip Frames 2024-03-07 08:09:10,UTC+8,Seq 30,An error occurred while rendering\n");
+}
+
+// A detail line holds 1023 bytes, and a suffix of about 950 took its frame number and cause. Now the suffix gives way,
+// and only by whole characters.
+TEST_F(Diagnostics, ALongTimeSuffixLeavesEachDetailItsFrameAndCause)
+{
+    std::string suffix;
+    while (suffix.size() < 2000)
+        suffix += "时区";
+    const auto script = [&](Port& port) {
+        ASSERT_EQ(korvel.SetParam(0, KORVEL_PARAM_ANOMALY_TIME_SUFFIX, suffix.c_str(), 1), 0);
+        for (const int32_t renderMs : {5, 5, 60})
+            port.SendMs(KORVEL_STAT_RENDER_TIME, renderMs);
+        port.Play(2);
+        port.Play(1, 250); // frame 3, whose rendering was slow
+        port.Send(KORVEL_STAT_DECODE_ERROR, 0);
+        port.Drop(4);
+        port.Play(1); // frame 8
+        port.Play(1, 300);
+    };
+    const std::string report = ReportOf(script);
+    const std::string details = report.substr(report.find("Details\n") + 8);
+    const std::pair<const char*, const char*> tails[] = {{"UnSmooth    ", ",Seq 3,Rendering takes a long time"},
+                                                         {"Skip Frames ", ",Seq 8,Decoding error"},
+                                                         {"UnSmooth    ", ",Seq 9,Network fluctuation reaches 300 ms"}};
+    std::istringstream lines(details);
+    for (const auto& [type, tail] : tails) {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line)) << details;
+        const std::string head = type + std::string("2024-03-07 08:09:10,");
+        ASSERT_THAT(line, AllOf(StartsWith(head), EndsWith(tail), SizeIs(Le(1023)), SizeIs(Gt(1023 - 3))));
+        const std::string kept = line.substr(head.size(), line.size() - head.size() - std::strlen(tail));
+        EXPECT_EQ(kept.size() % 3, 0u) << line;
+        EXPECT_EQ(kept, suffix.substr(0, kept.size())) << line;
+    }
+    EXPECT_EQ(std::ranges::count(details, '\n'), 3) << details;
 }
 
 // The last frame comes without a time, or with one of year 0: both stand for now.
