@@ -29,7 +29,13 @@ int32_t KORVEL_CALL KORVEL_SetPrintOptions(const char* module, const char* logPa
 {
     if (!module)
         return KORVEL_ERR_NULL;
-    return WithModule(module, [&](LogModule& found) { found.SetPrintOptions(module, logPath, maxSizeKB); });
+    LogModule* found = GetLogRegistry().GetOrCreate(module);
+    if (!found)
+        return KORVEL_ERR_NO_MEMORY;
+    return Guarded(KORVEL_ERR_NO_MEMORY, [&] {
+        found->SetPrintOptions(module, logPath, maxSizeKB);
+        return KORVEL_OK;
+    });
 }
 
 int32_t KORVEL_CALL KORVEL_SetPrintPort(const char* module, int32_t port)

@@ -28,7 +28,41 @@ std::vector<RolledFile> ListRolledFiles(const std::string& logPath)
     return files;
 }
 
+// Whether the process may give the file functions paths longer than MAX_PATH, which takes both the system's consent
+// and the program's manifest. Without it, the prefix "\\?\" lifts the limit for the wide functions only.
+bool LongPathsEnabled()
+{
+    static const bool enabled = [] {
+        using Query = BOOLEAN(NTAPI*)();
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        const auto query =
+            ntdll ? reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlAreLongPathsEnabled")))
+                  : nullptr;
+        return query && query();
+    }();
+    return enabled;
+}
+
+// Counted as the system counts: in UTF-16 units of the full path, with its terminator.
+bool FitsPathLimit(const std::string& path)
+{
+    if (LongPathsEnabled())
+        return true;
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    if (length <= 0)
+        return false;
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
+    const DWORD fullLength = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    return fullLength != 0 && fullLength <= MAX_PATH;
+}
+
 } // namespace
+
+bool NamesFitPathLimit(const std::string& base)
+{
+    return FitsPathLimit(RolledName(base + ".log", {{2000, 1, 1}, 0}));
+}
 
 bool MakeDirectoryChain(std::string_view path)
 {

@@ -9,12 +9,19 @@ namespace {
 constexpr std::string_view kPortFilteredModule = "OSTREL";
 constexpr size_t kMaxBaseLength = 999;
 constexpr uint32_t kKilobyte = 1024;
+// 4 GiB, which wraps round to a limit of 0.
+constexpr int32_t kRollByDateKB = 4194304;
+// For the players that find "app.log" and some of its numbered neighbours taken.
+constexpr int kMostNumberedTries = 8;
 
-// Wraps modulo 2^32 on purpose: that is how a host asks for a limit of 0, and -1 for the largest.
+// Wraps modulo 2^32 on purpose: that is how a host asks for a limit of 0, and -1 for the largest. A larger size than
+// 4 GiB is the largest too.
 uint32_t SizeLimit(int32_t maxSizeKB, uint32_t currentBytes)
 {
     if (maxSizeKB == 0)
         return currentBytes / kKilobyte * kKilobyte;
+    if (maxSizeKB > kRollByDateKB)
+        return UINT32_MAX;
     return static_cast<uint32_t>(maxSizeKB) * (maxSizeKB > 0 ? kKilobyte : 1);
 }
 
@@ -43,20 +50,21 @@ void LogModule::SetPrintPort(int32_t port)
 void LogModule::SetPrintOptions(const char* name, const char* logPath, int32_t maxSizeKB)
 {
     const std::lock_guard lock(writeMutex);
-    moduleName = name;
-    if (!logPath)
+    // The copies come first, so that a lack of memory for them leaves everything as it was.
+    std::string newName = name;
+    if (!logPath) {
+        moduleName = std::move(newName);
         return;
-    configuredPath = std::string_view(logPath).substr(0, kMaxBaseLength);
-    SetBasePath(configuredPath);
-    maxBytes = SizeLimit(maxSizeKB, maxBytes);
-}
+    }
+    std::string path(std::string_view(logPath).substr(0, kMaxBaseLength)), base = path;
+    if (!NamesFitPathLimit(base) || !MakeDirectoryChain(base))
+        base.clear();
 
-void LogModule::SetBasePath(const std::string& path)
-{
+    moduleName = std::move(newName);
+    configuredPath = std::move(path);
     fileHandle.reset();
-    activeBase.clear();
-    if (MakeDirectoryChain(path))
-        activeBase = path;
+    activeBase = std::move(base);
+    maxBytes = SizeLimit(maxSizeKB, maxBytes);
 }
 
 void LogModule::WritePassedLine(LogLevel lineLevel, const char* file, int32_t line, const char* module,
@@ -101,10 +109,16 @@ void LogModule::OpenFile(Date today)
         return;
     RollOver(today);
     fileHandle = OpenForAppending(CurrentFile());
-    if (!fileHandle) {
-        // Most likely a second player is writing "app.log"; this one goes on in "app0.log".
-        activeBase = (configuredPath + std::to_string(altSuffix++)).substr(0, kMaxBaseLength);
+    // Most likely other players are writing "app.log": the second goes on in "app0.log", the third in "app1.log". After
+    // a failure of another kind no further number is tried, since each would most likely fail alike.
+    for (int tries = 0; !fileHandle && tries < kMostNumberedTries; ++tries) {
+        std::string numbered = (configuredPath + std::to_string(altSuffix++)).substr(0, kMaxBaseLength);
+        if (!NamesFitPathLimit(numbered))
+            break;
+        activeBase = std::move(numbered);
         fileHandle = OpenForAppending(CurrentFile());
+        if (!fileHandle && GetLastError() != ERROR_SHARING_VIOLATION)
+            break;
     }
     fileDate = today;
 }

@@ -15,7 +15,7 @@ public:
     void SetLevel(LogLevel newLevel) { level.store(newLevel, std::memory_order_relaxed); }
     // A negative port switches the filter off.
     void SetPrintPort(int32_t port);
-    // See KORVEL_SetPrintOptions.
+    // See KORVEL_SetPrintOptions. Throws std::bad_alloc, and changes nothing, when its copies find no memory.
     void SetPrintOptions(const char* name, const char* logPath, int32_t maxSizeKB);
 
     // Sends one line to the debugger output and the file. A line that the level refuses costs one comparison.
@@ -36,7 +36,6 @@ private:
     bool PassesPrintPort(std::string_view text) const;
     void AppendToFile(std::string_view line, Date today);
     void RollOver(Date today);
-    void SetBasePath(const std::string& path);
     std::string CurrentFile() const { return activeBase + ".log"; }
 
     std::atomic<LogLevel> level = LogLevel::Off;

@@ -1,10 +1,12 @@
 #include <barrier>
+#include <list>
 #include <ranges>
 #include <regex>
 #include <thread>
 #include <gmock/gmock.h>
 #include "front/host/files.h"
 #include "front/host/library.h"
+#include "support/importpatch.h"
 
 namespace test {
 namespace {
@@ -54,6 +56,60 @@ private:
     const fs::path m_earlier = fs::current_path();
 };
 
+// Another process that logs to a file and keeps it open, as a second player on the same machine does.
+class Player {
+public:
+    Player(const fs::path& base, const std::string& name, int lines)
+    {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE input = nullptr, output = nullptr, inputEnd = nullptr, outputEnd = nullptr;
+        if (!CreatePipe(&input, &inputEnd, &inherit, 0) || !CreatePipe(&outputEnd, &output, &inherit, 0))
+            throw std::runtime_error("no pipes");
+        m_input.reset(inputEnd);
+        m_output.reset(outputEnd);
+        const platform::UniqueHandle childInput(input), childOutput(output);
+        SetHandleInformation(inputEnd, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(outputEnd, HANDLE_FLAG_INHERIT, 0);
+
+        wchar_t program[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, program, MAX_PATH);
+        std::wstring command = L"\"" + fs::path(program).replace_filename("logplayer.exe").wstring() + L"\" \"" +
+                               base.wstring() + L"\" " + fs::path(name).wstring() + L" " + std::to_wstring(lines);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = input;
+        startup.hStdOutput = output;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+            throw std::runtime_error("logplayer.exe cannot be started");
+        m_process.reset(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+
+    // Ends its input, and so the player, and waits for it.
+    ~Player()
+    {
+        m_input.reset();
+        WaitForSingleObject(m_process.get(), INFINITE);
+    }
+
+    // Waits until it has logged all its lines. False when it ended without.
+    bool HasWritten() const
+    {
+        std::string said;
+        char byte = 0;
+        DWORD read = 0;
+        while (said.find("written") == said.npos && ReadFile(m_output.get(), &byte, 1, &read, nullptr) && read == 1)
+            said += byte;
+        return said.find("written") != said.npos;
+    }
+
+private:
+    platform::UniqueHandle m_input, m_output, m_process;
+};
+
 class Logging : public Test {
 protected:
     void Start(int32_t maxSizeKB = 0, const char* module = "M", const std::string& base = "app")
@@ -90,6 +146,14 @@ protected:
     }
 
     std::string Texts(const std::string& name = "app.log") const { return WithoutHeaders(folder.Read(name)); }
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& [name, content] : folder.Files())
+            names.push_back(name);
+        return names;
+    }
 
     const std::string kilobyte = std::string(1024, 'k');
     const TempFolder folder;
@@ -369,6 +433,95 @@ TEST_F(Logging, ALogThatCannotBeOpenedGetsANumberedNeighbour)
     Start();
     Info("mine");
     EXPECT_THAT(folder.Files(), ElementsAre(Pair("app.log", "another player's"), Pair("app0.log", EndsWith("mine"))));
+}
+
+// The third and fourth lost their first lines: each line tried one more name and then gave up.
+TEST_F(Logging, FourPlayersOnOneFileLoseNoLine)
+{
+    const char* names[] = {"first", "second", "third", "fourth"};
+    {
+        std::list<Player> players;
+        for (const char* name : names) {
+            players.emplace_back(folder / "app", name, 3);
+            ASSERT_TRUE(players.back().HasWritten()) << name;
+        }
+    }
+    std::map<std::string, std::string> texts;
+    for (const auto& [file, content] : folder.Files())
+        texts[file] = WithoutHeaders(content);
+    const auto lines = [](const std::string& name) { return name + " 0\n" + name + " 1\n" + name + " 2\n"; };
+    EXPECT_THAT(texts, ElementsAre(Pair("app.log", lines("first")), Pair("app0.log", lines("second")),
+                                   Pair("app1.log", lines("third")), Pair("app2.log", lines("fourth"))));
+}
+
+// The rolled names are 13 characters longer than the log's own: where they cannot be made, the log never rolled.
+TEST_F(Logging, ABaseWhoseRolledNamesWouldBeTooLongGetsNoFile)
+{
+    const std::string directory = (folder / "").string();
+    constexpr size_t kLongestPath = MAX_PATH - 1, kRolledTail = sizeof ".log_2024-03-07_0" - 1;
+    const std::string fits = directory + std::string(kLongestPath - kRolledTail - directory.size(), 'f');
+    const DebuggerOutput debugger;
+    const std::string tooLong[] = {fits + 'x', directory + std::string(kLongestPath - 4 - directory.size(), 'l')};
+    for (const std::string& base : tooLong) {
+        ASSERT_EQ(korvel.SetPrintOptions("M", base.c_str(), 1), 0);
+        korvel.SetLogLevel("M", KORVEL_LEVEL_INFO);
+        Info(kilobyte);
+        Info("next");
+    }
+    EXPECT_TRUE(WithoutHeaders(debugger.text) == kilobyte + "next" + kilobyte + "next");
+    EXPECT_THAT(Names(), IsEmpty());
+
+    ASSERT_EQ(korvel.SetPrintOptions("M", fits.c_str(), 1), 0);
+    Info(kilobyte);
+    Info("next");
+    const std::string name = fs::path(fits).filename().string(), rolled = name + ".log_" + Today() + "_0";
+    EXPECT_THAT(Names(), ElementsAre(name + ".log", rolled));
+    EXPECT_TRUE(Texts(rolled) == kilobyte);
+    EXPECT_EQ(Texts(name + ".log"), "next");
+}
+
+// They wrapped round: 4194305 KB was a limit of 1 KB.
+TEST_F(Logging, ASizeAbove4194304KBIsTheLargest)
+{
+    for (const int32_t maxSizeKB : {4194305, 4194308, 5000000, INT32_MAX}) {
+        const std::string base = "big" + std::to_string(maxSizeKB);
+        Start(maxSizeKB, "M", base);
+        for (int i = 0; i < 6; ++i)
+            Info(kilobyte);
+        EXPECT_EQ(Texts(base + ".log").size(), 6 * kilobyte.size()) << maxSizeKB;
+    }
+    EXPECT_THAT(Names(), ElementsAre("big2147483647.log", "big4194305.log", "big4194308.log", "big5000000.log"));
+}
+
+// Blocks of this size and more, as a path's copy is, fail on one thread; an exception's own block does not.
+constexpr size_t kStarvedFrom = 512;
+DWORD g_starvedThread = 0;
+void* g_malloc = nullptr;
+
+void* __cdecl StarvedMalloc(size_t bytes)
+{
+    if (bytes >= kStarvedFrom && GetCurrentThreadId() == g_starvedThread)
+        return nullptr;
+    return reinterpret_cast<decltype(&malloc)>(g_malloc)(bytes);
+}
+
+TEST_F(Logging, OptionsWithoutMemoryForTheirCopiesGive4AndChangeNothing)
+{
+    Start(1);
+    Info("before");
+    {
+        const ImportPatch patch(korvel.Handle(), "malloc", reinterpret_cast<void*>(&StarvedMalloc), g_malloc);
+        const std::string other = (folder / std::string(kStarvedFrom, 'o')).string();
+        g_starvedThread = GetCurrentThreadId();
+        const int32_t result = korvel.SetPrintOptions("M", other.c_str(), 100);
+        g_starvedThread = 0;
+        EXPECT_EQ(result, KORVEL_ERR_NO_MEMORY);
+    }
+    Info(kilobyte);
+    Info("after");
+    EXPECT_THAT(Names(), ElementsAre("app.log", Rolled(0)));
+    EXPECT_EQ(Texts(), "after");
+    EXPECT_TRUE(Texts(Rolled(0)) == "before" + kilobyte);
 }
 
 TEST_F(Logging, AnUnusablePathLeavesTheDebuggerOutput)
