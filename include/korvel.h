@@ -22,14 +22,15 @@ enum KorvelResult {
     KORVEL_ERR_NULL = 1,      /* logging: the module or the format is null */
     KORVEL_ERR_NOT_OPEN = 1,  /* statistics: the port has no open diagnostics */
     KORVEL_ERR_ARGUMENT = 2,  /* diagnostics: the port or another argument is out of range */
-    KORVEL_ERR_NO_MEMORY = 4, /* logging: the module cannot be created */
+    KORVEL_ERR_NO_MEMORY = 4, /* logging: the module, or KORVEL_SetPrintOptions's copies, cannot be made */
     KORVEL_ERR_FAILED = -2    /* diagnostics: see each function */
 };
 
 /* ---- Logging ----
  *
  * A module is created by the first call that names it; names are case-sensitive. Each of these functions gives
- * KORVEL_OK, or KORVEL_ERR_NO_MEMORY when that creation fails.
+ * KORVEL_OK, or KORVEL_ERR_NO_MEMORY when that creation fails, or when KORVEL_SetPrintOptions has no memory for its
+ * copies of the name and the path, and so changes nothing.
  *
  * An OstrelConfig.ini beside the DLL sets the level and the port filter of every module that exists when it is read:
  * once at load, which is before any module exists, and then every five seconds, so a module named later gets them
@@ -50,15 +51,20 @@ enum KorvelLevel {
 /* @1. Sends the module's lines to the file "<logPath>.log" as well as to the debugger output, and creates the
  * directories of logPath (ANSI text, cut at 999 bytes; below the share of a "\\server\share\" path, and after the
  * prefix of a "\\?\" one). A path that cannot be used is not reported: its lines go to the debugger output alone.
- * That includes a path whose files' names would be longer than the system allows a path to be (260 characters, where
- * long paths are not enabled). A null logPath changes
+ * That includes a path whose files' names would not fit within the system's limit on a path: 259 characters of the
+ * full path, where long paths are not enabled, also after the prefix "\\?\". The rolled names are the longest, 17
+ * characters longer than logPath. A null logPath changes
  * neither the file nor the limit.
  *
  * maxSizeKB is the size in units of 1024 bytes past which the file is rolled over. 0 keeps the limit, which is 20 at
  * first; a negative size as good as removes it (the limit becomes 4 GiB less that many bytes); 4194304 rolls by date
- * instead of by size. A rolled file is named
+ * instead of by size, and a larger size is the largest limit, as -1 gives. A rolled file is named
  * "<logPath>.log_<date>_<n>", with the date of the roll-over and a number 0 to 4. Five are kept, and the oldest makes
  * way for the next, which takes its number: so the number does not tell a file's age, its time of writing does.
+ *
+ * When "<logPath>.log" cannot be opened, say because another player is writing it, the lines go to "<logPath>0.log",
+ * those of a third player to "<logPath>1.log", of a fourth to "<logPath>2.log", and so on: a line tries the next
+ * number while the name it tried is held by another writer, up to eight numbers, and one number on any other failure.
  *
  * KORVEL_ERR_NULL for a null module. */
 int32_t KORVEL_CALL KORVEL_SetPrintOptions(const char* module, const char* logPath, int32_t maxSizeKB);
