@@ -92,21 +92,36 @@ public:
     ~Player()
     {
         m_input.reset();
-        WaitForSingleObject(m_process.get(), INFINITE);
+        if (WaitForSingleObject(m_process.get(), kPatienceMs) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "a player did not end";
+            TerminateProcess(m_process.get(), EXIT_FAILURE);
+        }
     }
 
-    // Waits until it has logged all its lines. False when it ended without.
+    // Waits until it has logged all its lines. False when it ended without, or has not within the time.
     bool HasWritten() const
     {
         std::string said;
-        char byte = 0;
-        DWORD read = 0;
-        while (said.find("written") == said.npos && ReadFile(m_output.get(), &byte, 1, &read, nullptr) && read == 1)
-            said += byte;
-        return said.find("written") != said.npos;
+        for (const ULONGLONG start = GetTickCount64(); GetTickCount64() - start < kPatienceMs;) {
+            DWORD waiting = 0, read = 0;
+            if (!PeekNamedPipe(m_output.get(), nullptr, 0, nullptr, &waiting, nullptr))
+                return false;
+            if (waiting == 0) {
+                Sleep(10);
+                continue;
+            }
+            std::string chunk(waiting, '\0');
+            if (!ReadFile(m_output.get(), chunk.data(), waiting, &read, nullptr))
+                return false;
+            if ((said += chunk.substr(0, read)).find("written") != said.npos)
+                return true;
+        }
+        return false;
     }
 
 private:
+    // A process under an emulator takes a second or two to start.
+    static constexpr DWORD kPatienceMs = 60'000;
     platform::UniqueHandle m_input, m_output, m_process;
 };
 
@@ -454,7 +469,8 @@ TEST_F(Logging, FourPlayersOnOneFileLoseNoLine)
                                    Pair("app1.log", lines("third")), Pair("app2.log", lines("fourth"))));
 }
 
-// The rolled names are 13 characters longer than the log's own: where they cannot be made, the log never rolled.
+// The rolled names are 13 characters longer than the log's own. Where the system refuses such names, the log could
+// never roll, and grew without end.
 TEST_F(Logging, ABaseWhoseRolledNamesWouldBeTooLongGetsNoFile)
 {
     const std::string directory = (folder / "").string();
@@ -493,7 +509,8 @@ TEST_F(Logging, ASizeAbove4194304KBIsTheLargest)
     EXPECT_THAT(Names(), ElementsAre("big2147483647.log", "big4194305.log", "big4194308.log", "big5000000.log"));
 }
 
-// Blocks of this size and more, as a path's copy is, fail on one thread; an exception's own block does not.
+// Blocks of this size and more fail on one thread, as a path's copy does. The small ones that the run-time library
+// needs to throw std::bad_alloc at all are left: without them it ends the process.
 constexpr size_t kStarvedFrom = 512;
 DWORD g_starvedThread = 0;
 void* g_malloc = nullptr;
