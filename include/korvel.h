@@ -60,8 +60,9 @@ enum KorvelLevel {
  * "<logPath>.log_<date>_<n>", with the date of the roll-over and a number 0 to 4. Five are kept, and the oldest makes
  * way for the next, which takes its number: so the number does not tell a file's age, its time of writing does.
  *
- * A relative logPath is taken from the current directory each time the file is opened: at the first line and after
- * each roll-over. While the module has the file open, others may read it, but not write, move or delete it.
+ * The file that an earlier run left is rolled over at the first line. A relative logPath is taken from the current
+ * directory each time the file is opened: at the first line and after each roll-over. While the module has the file
+ * open, others may read it, but not write, move or delete it.
  *
  * KORVEL_ERR_NULL for a null module. */
 int32_t KORVEL_CALL KORVEL_SetPrintOptions(const char* module, const char* logPath, int32_t maxSizeKB);
