@@ -33,8 +33,8 @@ enum KorvelResult {
  * copies of the name and the path, and so changes nothing.
  *
  * An OstrelConfig.ini beside the DLL sets the level and the port filter of every module that exists when it is read:
- * once at load, which is before any module exists, and then every five seconds, so a module named later gets them
- * within five seconds, and the file overrides these calls.
+ * first just after the library has loaded and then every five seconds, so a module gets them within five seconds of
+ * being named, and the file overrides these calls.
  */
 
 /* A line passes when its level is at most its module's. A new module starts at KORVEL_LEVEL_OFF. */
@@ -66,12 +66,17 @@ enum KorvelLevel {
  * those of a third player to "<logPath>1.log", of a fourth to "<logPath>2.log", and so on: a line tries the next
  * number while the name it tried is held by another writer, up to eight numbers, and one number on any other failure.
  *
+ * The file that an earlier run left is rolled over at the first line. A relative logPath is taken from the current
+ * directory each time the file is opened: at the first line and after each roll-over. While the module has the file
+ * open, others may read it, but not write, move or delete it.
+ *
  * KORVEL_ERR_NULL for a null module. */
 int32_t KORVEL_CALL KORVEL_SetPrintOptions(const char* module, const char* logPath, int32_t maxSizeKB);
 
 /* @2. Keeps only the lines whose last "port:N" or "Port:N" names this port, and so drops every line that names no
- * port; a negative port keeps all again. It acts on the module "OSTREL" alone, and only once KORVEL_SetPrintOptions
- * has been called for that module, before or after this call. A null module stands for every module that exists now. */
+ * port; a negative port keeps all again. The words are literal: "report:3" names port 3, "port: 3" no port, and
+ * "port:03" not port 3. It acts on the module "OSTREL" alone, and only once KORVEL_SetPrintOptions has been called for
+ * that module, before or after this call. A null module stands for every module that exists now. */
 int32_t KORVEL_CALL KORVEL_SetPrintPort(const char* module, int32_t port);
 
 /* @3. Sets a KorvelLevel. Any number is taken: one above 6 lets every line through, and one below 1 none. A null module
@@ -112,14 +117,16 @@ int32_t KORVEL_CALL KORVEL_LogFatal(const char* module, const char* file, int32_
 /* ---- Playback diagnostics ----
  *
  * A port is one playback channel. Each function that takes one gives KORVEL_OK on success, and KORVEL_ERR_ARGUMENT
- * for a port above KORVEL_MAX_PORT.
+ * for a port above KORVEL_MAX_PORT. Arguments are judged before the port's state: a call with an argument out of range
+ * gives KORVEL_ERR_ARGUMENT also on a port that is not open.
  */
 
 #define KORVEL_MAX_PORT 1023
 
 /* What the value of KORVEL_SendStatisticMessage means. */
 enum KorvelStatistic {
-    /* Samples, in microseconds. The newest 200 of each kind are kept. */
+    /* Samples, in microseconds, kept as whole milliseconds (2^31 ms and more as 2147483647). The newest 200 of each
+     * kind are kept, and the analysis, once per frame interval, sees no others. */
     KORVEL_STAT_RENDER_INTERVAL = 5,    /* since the previous frame was shown; anomalies are found in these */
     KORVEL_STAT_FLOW_SENT_INTERVAL = 2, /* since stream data was last handed to the player */
     KORVEL_STAT_RENDER_TIME = 6,        /* spent on rendering; send one for each rendering interval */
@@ -127,13 +134,14 @@ enum KorvelStatistic {
 
     /* Errors at the frame frameSeq. They explain skipped frames, so send them before the next rendering interval. */
     KORVEL_STAT_DECODE_ERROR = 1000, /* the value is not used */
-    KORVEL_STAT_STREAM_ERROR = 1001, /* the player's stream error code, 1 to 14 */
+    KORVEL_STAT_STREAM_ERROR = 1001, /* the player's stream error code, 1 to 14, in the value's low 32 bits */
     KORVEL_STAT_RENDER_ERROR = 1002, /* the value is not used */
 
-    /* Settings; frameSeq and time are not used. */
+    /* Settings; frameSeq and time are not used. Of the value only the low 32 bits count, but for the frame duration. */
     KORVEL_STAT_DECODE_CAPABILITY = 7,  /* frames a second that the decoder manages */
     KORVEL_STAT_PLAY_MODE = 1004,       /* 0 real time, anything else playback */
-    KORVEL_STAT_FRAME_DURATION = 1005,  /* nominal, in microseconds: 1000 to 1000000, and 40000 at first */
+    KORVEL_STAT_FRAME_DURATION = 1005,  /* nominal, in microseconds: 1000 to 1000000, and 40000 at first; taken as
+                                           a whole frame rate, so 41667 gives 23 frames a second and 43 ms */
     KORVEL_STAT_INPUT_FRAME_RATE = 1006 /* frames a second that reach the decoder */
 };
 
@@ -169,11 +177,15 @@ int32_t KORVEL_CALL KORVEL_SendStatisticMessage(uint32_t port, int32_t type, int
  * it from a DllMain. Calls on other ports do not wait for it. KORVEL_ERR_FAILED, and the port stays closed, when the
  * port has no window registered, or when the process is short of memory or address space or cannot have the port's
  * thread. A port runs without its panel, analysing and reporting but showing nothing, when it was opened while address
- * space was short, when its registered window had been destroyed by then, and once its window is destroyed. */
+ * space was short, when its registered window had been destroyed by then, and once its window is destroyed.
+ *
+ * A port that was closed opens afresh: with the first values of the settings, the curve and the texts, and without
+ * samples, counts or anomalies. Statistics for it are refused until the call has returned. */
 int32_t KORVEL_CALL KORVEL_OpenDiag(uint32_t port);
 
 /* @13. Ends the analysis and writes the report, if one was named. Closing a closed port succeeds. Close each port that
- * you opened before unloading the library: one left open gets no report. */
+ * you opened before unloading the library: one left open gets no report. KORVEL_OK also when the report could not be
+ * written. */
 int32_t KORVEL_CALL KORVEL_CloseDiag(uint32_t port);
 
 /* @14. Chooses a KorvelCurve. KORVEL_ERR_ARGUMENT for any other value; KORVEL_ERR_FAILED when the port is not open. */
@@ -184,7 +196,11 @@ int32_t KORVEL_CALL KORVEL_OverlayCurve(uint32_t port, uint32_t curveType);
  * ids. The report's Enter Time is the local time when the port was opened, and its PlayMode "PlayBack" for any play
  * mode but 0. Give each port a file of its own: two ports that name one file write over each other's report.
  * KORVEL_ERR_FAILED when the port is not open or the file cannot be created, which may leave the directories that were
- * made; a file named earlier then stays in use. A file that a later call replaces stays behind, empty. */
+ * made; a file named earlier then stays in use. A file that a later call replaces stays behind, empty.
+ *
+ * The file is made at once, emptying one that is there, and is held open until KORVEL_CloseDiag: others may read and
+ * write it meanwhile, but not delete or rename it. A path with a drive letter has at most 1023 bytes; one that starts
+ * with "\\?\" counts as a network path. A null path gives KORVEL_ERR_FAILED. */
 int32_t KORVEL_CALL KORVEL_ExportReport(uint32_t port, const char* path);
 
 /* @16. Sets a KorvelParam to a zero-terminated UTF-8 text; length only has to be other than 0. KORVEL_ERR_ARGUMENT for

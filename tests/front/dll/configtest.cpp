@@ -64,6 +64,22 @@ TEST_F(Config, LogSettingsOverrideTheHostsAndGarbageCountsAsZero)
     EXPECT_TRUE(IsLogged(korvel->LogFatal, "port:7")) << "an empty value must be skipped";
 }
 
+// As far as its digits go, whatever the case and blanks of the names, in ANSI, UTF-8 or UTF-16; the first of two keys.
+TEST_F(Config, AValueIsReadAsFarAsItsDigitsGo)
+{
+    folder.Write("OstrelConfig.ini", "[ debug ]\r\n LOGLEVEL = +5x ; trace\r\nloglevel=2\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return LevelIs(KORVEL_LEVEL_TRACE); }));
+
+    const std::u16string wide = u"\xFEFF[DEBUG]\r\nloglevel=\"3\"\r\n";
+    folder.Write("OstrelConfig.ini", {reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t)});
+    ASSERT_TRUE(WaitUntil([&] { return LevelIs(KORVEL_LEVEL_WARN); }));
+
+    // Past the range of an int is its end: every line passes, of port 0, which "0x4" names.
+    folder.Write("OstrelConfig.ini", "\xEF\xBB\xBF[DEBUG]\nloglevel=4294967300\nprintlogport=0x4\n");
+    ASSERT_TRUE(WaitUntil([&] { return IsLogged(korvel->LogDebug, "port:0"); }));
+    EXPECT_FALSE(IsLogged(korvel->LogFatal, "port:4"));
+}
+
 // As a restored copy comes back. The system may keep what it read of an ini file for as long as the file's time stays
 // the same; a pass that read the file while a host was rewriting it kept the emptied file under its new time.
 TEST_F(Config, AFileRewrittenWithItsOldTimeIsReadAgain)

@@ -186,6 +186,124 @@ TEST_F(Diagnostics, AFrameRepeatedFiveTimesIsAStall)
     EXPECT_THAT(ReportOf(script), HasSubstr("\n0                        1\n"));
 }
 
+// Each report of these has a window of its own, in the free places of a 1920 by 1080 screen.
+const POINT kFreePlaces[] = {{640, 0}, {1280, 0}, {0, 360}, {640, 360}, {1280, 360}, {0, 720}, {640, 720}, {1280, 720}};
+
+TEST_F(Diagnostics, SettingsAndStreamErrorsCountByTheirLow32Bits)
+{
+    constexpr int64_t k2To32 = int64_t{1} << 32;
+    const auto script = [](Port& port) {
+        port.Send(KORVEL_STAT_PLAY_MODE, k2To32);
+        port.Send(KORVEL_STAT_DECODE_CAPABILITY, k2To32 + 15);
+        port.Send(KORVEL_STAT_INPUT_FRAME_RATE, k2To32 + 25);
+        port.Play(1);
+        port.Send(KORVEL_STAT_STREAM_ERROR, k2To32 + 7);
+        port.Drop(2);
+        port.Play(1);
+        port.Play(1, 400);
+    };
+    EXPECT_THAT(ReportOf(script),
+                AllOf(HasSubstr(" RealTime\n"),
+                      EndsWith("\n1                        1\nDetails\n"
+                               "Skip Frames 2024-03-07 08:09:10,Seq 4,Frame loss\n"
+                               "UnSmooth    2024-03-07 08:09:10,Seq 5,Insufficient decoding capability. You can only "
+                               "decode up to 15 FPS\n")));
+}
+
+// Through a whole frame rate: 41667 us are 23 frames a second of 43 ms, and all above 0.5 s act as 1 s.
+TEST_F(Diagnostics, AFrameDurationActsThroughAWholeFrameRate)
+{
+    const struct {
+        int64_t durationUs;
+        int32_t stallMs; // five frame intervals
+    } cases[] = {{41'667, 215}, {500'000, 2500}, {500'001, 5000}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto script = [&](Port& port) {
+            port.Send(KORVEL_STAT_FRAME_DURATION, cases[i].durationUs);
+            port.Play(1);
+            port.Play(1, cases[i].stallMs - 1);
+            port.Play(1, cases[i].stallMs);
+        };
+        const Window fresh(640, 360, kFreePlaces[i].x, kFreePlaces[i].y);
+        EXPECT_THAT(ReportOf(script, "report.txt", &fresh),
+                    EndsWith("\n0                        1\nDetails\nUnSmooth    2024-03-07 08:09:10,Seq 3,Network "
+                             "fluctuation reaches " +
+                             std::to_string(cases[i].stallMs) + " ms\n"))
+            << cases[i].durationUs;
+    }
+}
+
+// Frame numbers are compared with the one before as they come, and rendering times paired with intervals by count.
+TEST_F(Diagnostics, TheAnalysisTakesTheNumbersAsTheyCome)
+{
+    const auto frames = [&](std::initializer_list<int32_t> numbers, int64_t intervalUs = 40'000) {
+        for (const int32_t frame : numbers)
+            korvel.SendStatisticMessage(0, KORVEL_STAT_RENDER_INTERVAL, intervalUs, frame, 0, &Port::kTime);
+    };
+    const struct {
+        const char* what;
+        std::function<void(Port&)> script;
+        std::string details;
+    } cases[] = {
+        {"wrapping round",
+         [&](Port&) {
+             frames({INT32_MAX - 1, INT32_MAX, INT32_MIN, INT32_MIN + 1});
+         },
+         "\n0                        0\nDetails\n"},
+        {"a seek back and one forward",
+         [&](Port&) {
+             frames({10, 11, 5, 6});
+             korvel.SendStatisticMessage(0, KORVEL_STAT_DECODE_ERROR, 0, 999, 0, &Port::kTime);
+             frames({1000});
+         },
+         "\n1                        0\nDetails\nSkip Frames 2024-03-07 08:09:10,Seq 1000,Decoding error\n"},
+        {"intervals past the range of 32-bit milliseconds, below 0 and below 1 ms",
+         [&](Port&) {
+             frames({1});
+             frames({2}, int64_t{INT32_MAX} * 1000 + 1000);
+             frames({3}, -5'000);
+             frames({4}, 999);
+         },
+         "\n0                        1\nDetails\nUnSmooth    2024-03-07 08:09:10,Seq 2,Network fluctuation reaches "
+         "2147483647 ms\n"},
+        {"the rendering time of frame 2 not sent",
+         [&](Port& port) {
+             port.SendMs(KORVEL_STAT_RENDER_TIME, 5);
+             port.Play(1);
+             port.Play(1, 250);
+             port.SendMs(KORVEL_STAT_RENDER_TIME, 60);
+             port.Play(1, 250);
+         },
+         "\n0                        2\nDetails\nUnSmooth    2024-03-07 08:09:10,Seq 2,Rendering takes a long time\n"
+         "UnSmooth    2024-03-07 08:09:10,Seq 3,Network fluctuation reaches 250 ms\n"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Window fresh(640, 360, kFreePlaces[i].x, kFreePlaces[i].y);
+        EXPECT_THAT(ReportOf(cases[i].script, "report.txt", &fresh), EndsWith(cases[i].details)) << cases[i].what;
+    }
+}
+
+TEST_F(Diagnostics, EachOpenStartsFromTheFirstSettings)
+{
+    const auto frames1To3WithADecodingErrorAt2 = [](Port& port) {
+        port.Play(1);
+        port.Send(KORVEL_STAT_DECODE_ERROR, 0);
+        port.Drop(1);
+        port.Play(1);
+    };
+    const auto atTenFramesASecond = [&](Port& port) {
+        port.Send(KORVEL_STAT_FRAME_DURATION, 100'000);
+        port.Send(KORVEL_STAT_PLAY_MODE, 1);
+        frames1To3WithADecodingErrorAt2(port);
+    };
+    EXPECT_THAT(ReportOf(atTenFramesASecond),
+                AllOf(HasSubstr(" PlayBack\n"), EndsWith("\n1                        0\nDetails\nSkip Frames "
+                                                         "2024-03-07 08:09:10,Seq 3,Decoding error\n")));
+    const Window fresh(640, 360, kFreePlaces[0].x, kFreePlaces[0].y);
+    EXPECT_THAT(ReportOf(frames1To3WithADecodingErrorAt2, "report.txt", &fresh),
+                AllOf(HasSubstr(" RealTime\n"), EndsWith("\n0                        0\nDetails\n")));
+}
+
 TEST_F(Diagnostics, OpeningAnOpenPortAgainKeepsWhatItHasTaken)
 {
     Port port(korvel, 0, window.Handle());
@@ -247,6 +365,39 @@ TEST_F(Diagnostics, TheReportGoesToTheLastFileThatCouldBeMade)
     port.Close();
     EXPECT_THAT(folder.Read("2_"),
                 AllOf(HasSubstr("\n  2          first   "), HasSubstr(" RealTime\n"), EndsWith("Details\n")));
+}
+
+TEST_F(Diagnostics, AReportFileIsEmptiedAtOnceAndHeldUntilTheClose)
+{
+    folder.Write("1_2_report.txt", "an earlier report");
+    const Port port(korvel, 0, window.Handle());
+    port.ReportTo(folder / "1_2_report.txt");
+    EXPECT_EQ(folder.Read("1_2_report.txt"), "");
+    EXPECT_FALSE(DeleteFileW((folder / "1_2_report.txt").c_str()));
+    EXPECT_FALSE(MoveFileW((folder / "1_2_report.txt").c_str(), (folder / "moved.txt").c_str()));
+    EXPECT_TRUE(
+        platform::AdoptFile(CreateFileW((folder / "1_2_report.txt").c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr)))
+        << "others may read it";
+    port.Close();
+    EXPECT_THAT(folder.Read("1_2_report.txt"), StartsWith("Video Analisis Report\n"));
+    EXPECT_TRUE(DeleteFileW((folder / "1_2_report.txt").c_str()));
+}
+
+// The path is Windows' to read: a drive's own current directory, device names and a dot that ends a name.
+TEST_F(Diagnostics, AReportPathMeansWhatItMeansToWindows)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    ASSERT_EQ(folder.operator/("").root_name(), "C:");
+    std::filesystem::current_path(folder / "");
+    const Port port(korvel, 0, window.Handle());
+    EXPECT_EQ(Export("C:rel.txt"), 0);
+    EXPECT_EQ(Export((folder / "devices" / "NUL").string()), 0);
+    EXPECT_EQ(Export((folder / "report.").string()), 0);
+    port.Close();
+    std::filesystem::current_path(before);
+    EXPECT_THAT(folder.Files(), UnorderedElementsAre(Pair("rel.txt", ""), Pair("report", StartsWith("Video"))));
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "devices"));
 }
 
 TEST_F(Diagnostics, ReportPathsCanBeAnsi)
