@@ -9,17 +9,25 @@ if(NOT WIN32)
   target_link_options(sanitizers INTERFACE ${flags})
 endif()
 
-# korvel_add_run(NAME PROGRAM [ARGS ...] [WITHOUT dll...] [SCREEN])
+# korvel_add_run(NAME PROGRAM [ARGS ...] [WITHOUT dll...] [SCREEN] [DISPLAY_SIZE WxH])
 #   Registers one run of a program with CTest, in the build folder of the calling directory.
-#   WITHOUT  system libraries that Wine is to take away, such as d3d11
-#   SCREEN   the run shows windows, so no other such run may overlap it
+#   WITHOUT       system libraries that Wine is to take away, such as d3d11
+#   SCREEN        the run shows windows, so no other such run may overlap it
+#   DISPLAY_SIZE  the run shows windows on a virtual display of this size, such as 3840x2160, instead of the
+#                 1920x1080 one that the others share; with SCREEN, only runs on a display of the same size wait for it
 function(korvel_add_run name program)
-  cmake_parse_arguments(PARSE_ARGV 2 arg SCREEN "" "ARGS;WITHOUT")
+  cmake_parse_arguments(PARSE_ARGV 2 arg SCREEN "DISPLAY_SIZE" "ARGS;WITHOUT")
   add_test(NAME ${name} COMMAND ${program} ${arg_ARGS})
   # Pixels are read from the screen, so tests get the virtual display even on a desktop.
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT_MODIFICATION DISPLAY=unset:)
+  set(environment DISPLAY=unset: KORVEL_DISPLAY_SIZE=unset:)
+  set(screen screen)
+  if(arg_DISPLAY_SIZE)
+    set(environment DISPLAY=unset: KORVEL_DISPLAY_SIZE=set:${arg_DISPLAY_SIZE})
+    set(screen screen-${arg_DISPLAY_SIZE})
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT_MODIFICATION "${environment}")
   if(arg_SCREEN)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK screen)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${screen})
   endif()
   if(arg_WITHOUT)
     list(JOIN arg_WITHOUT "," libraries)

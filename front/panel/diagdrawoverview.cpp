@@ -5,8 +5,6 @@
 namespace Korvel {
 namespace {
 
-constexpr int32_t kCountSpacing = 100; // pixels, at every window size
-
 const char* LabelOf(AnomalyType type)
 {
     switch (type) {
@@ -23,7 +21,7 @@ const char* LabelOf(AnomalyType type)
 
 bool CDiagDraw::DrawOverview(const QoeSnapshot& snapshot, const Captions& captions)
 {
-    const int32_t left = m_layout.m_nOverviewLeft, right = left + kCountSpacing;
+    const int32_t left = m_layout.m_nOverviewLeft, right = m_layout.m_nSecondCountLeft;
     const auto printCount = [this](int32_t count, int32_t x) {
         return Print(ShortText().Append("    %d", count).CStr(), {x, m_layout.m_nCountValueY});
     };

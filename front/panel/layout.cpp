@@ -9,6 +9,7 @@ namespace {
 constexpr int32_t kMaxSize = 255; // of a line or a font, in the engine
 constexpr int32_t kMarkerRadius = 6;
 constexpr int32_t kRowPitch = 27, kBandHeight = 317;
+constexpr int32_t kCountSpacing = 100;
 
 // The widest label, a time, and the widest sequence number.
 constexpr const char* kLabelSample = "Skip Frames:";
@@ -21,6 +22,13 @@ int32_t Saturated(int64_t value)
 }
 
 } // namespace
+
+// The count labels grow with the window's height on Direct3D 11 and OpenGL, whose font size follows it, and with its
+// width on GDI, whose characters are as wide as the width gives. Their spacing keeps up with whichever grows more.
+int32_t PanelLayout::CountSpacing() const
+{
+    return std::max(ScaleX(kCountSpacing), ScaleY(kCountSpacing));
+}
 
 uint32_t PanelLayout::LineWidth() const
 {

@@ -22,6 +22,8 @@ struct PanelLayout {
         return static_cast<int32_t>(int64_t{m_nClientHeight} * reference / 1080);
     }
 
+    // How far the overview's second count lies right of the first.
+    int32_t CountSpacing() const;
     uint32_t LineWidth() const;
     uint32_t FontSize(int32_t reference) const;
     // GDI draws every character this wide whatever the height, so it shrinks and grows with the line height.
@@ -49,6 +51,7 @@ struct PanelLayout {
     int32_t m_nPanelHeight = ScaleY(317);
     int32_t m_nTextLeft = ScaleX(40);
     int32_t m_nOverviewLeft = static_cast<int32_t>(int64_t{m_nPanelWidth} * 3 / 4) + m_nTextLeft;
+    int32_t m_nSecondCountLeft = m_nOverviewLeft + CountSpacing(); // of "Unsmooth" and its count
     int32_t m_nHeadingY = ScaleY(750);
     int32_t m_nFirstRowY = ScaleY(805);
     int32_t m_nStartTimeY = ScaleY(832);

@@ -1,5 +1,8 @@
 # shellcheck shell=bash
 # Wine for one architecture: its loader, its prefix, and the virtual display that programs share.
+#
+# The display is 1920x1080. A run that needs another size sets KORVEL_DISPLAY_SIZE, such as 3840x2160, and gets a
+# display of that size with a prefix of its own: the programs of one prefix share a Wine server and its desktop.
 
 QEMU_TREE=$KORVEL_CACHE/qemu
 WINESERVER_BINARY=/usr/lib/wine/wineserver64
@@ -29,6 +32,11 @@ make_qemu_tree() {
 # select_wine win32|win64: sets Wine's environment, the command WINE, and STATE, which holds the prefix and its locks.
 select_wine() {
     STATE=$KORVEL_WINE_DIR/$1
+    if [ -n "${KORVEL_DISPLAY_SIZE:-}" ]; then
+        [[ $KORVEL_DISPLAY_SIZE =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] ||
+            die "KORVEL_DISPLAY_SIZE is not of the form 3840x2160: $KORVEL_DISPLAY_SIZE"
+        STATE=$STATE-$KORVEL_DISPLAY_SIZE
+    fi
     mkdir -p "$STATE"
     export WINEARCH=$1 WINEPREFIX=$STATE/prefix WINEDEBUG=${WINEDEBUG:--all} LC_ALL=C.UTF-8
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=;winedbg.exe="
@@ -55,7 +63,7 @@ ensure_prefix() {
     (
         flock 7
         [ -e "$STATE/prefix.done" ] ||
-            step "$WINEARCH-prefix" "making the Wine prefix for $WINEARCH" \
+            step "${STATE##*/}-prefix" "making the Wine prefix for ${STATE##*/}" \
                 "Check that Wine starts on this machine: ${WINE[*]} --version" make_prefix 7>&-
     ) 7>"$STATE/prefix.lock"
 }
@@ -64,7 +72,8 @@ ensure_prefix() {
 # keeper.lock all its life; each program holds users.lock shared, so nobody joins a display that is going down.
 keep_display() {
     local xvfb
-    Xvfb -screen 0 1920x1080x24 -nolisten tcp -noreset -displayfd 3 3>"$STATE/display.new" 6>&- &
+    Xvfb -screen 0 "${KORVEL_DISPLAY_SIZE:-1920x1080}x24" -nolisten tcp -noreset -displayfd 3 \
+        3>"$STATE/display.new" 6>&- &
     xvfb=$!
     until [ -s "$STATE/display.new" ]; do
         kill -0 $xvfb || return

@@ -57,6 +57,31 @@ TEST(PanelLayout, EverySizeGivesWhatTheEngineAccepts)
     }
 }
 
+// The count labels stand 100 pixels apart at the reference size, where their font is 14 pixels large. The spacing has
+// to keep up with that font, which follows the height (Direct3D 11, OpenGL), and with the width, which GDI's characters
+// follow; and "Unsmooth", some five times as wide as the font is large, has to end inside the window.
+TEST(PanelLayout, TheCountsKeepApartAsTheirFontGrows)
+{
+    EXPECT_EQ(kReference.m_nSecondCountLeft - kReference.m_nOverviewLeft, 100);
+    std::vector<std::pair<int32_t, int32_t>> sizes{{1080, 1920}, {1080, 1080}, {3840, 1080}, {16, 2160}};
+    for (int32_t width = 128; width <= 3840; width += 16)
+        sizes.emplace_back(width, width * 9 / 16);
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(testing::Message() << width << " by " << height);
+        const PanelLayout layout(width, height);
+        const int32_t spacing = layout.m_nSecondCountLeft - layout.m_nOverviewLeft;
+        const int64_t fontSize = layout.m_nSmallFontSize;
+        EXPECT_GE(spacing, width * 100 / 1920);
+        // Below 1 the engine's smallest font is used.
+        if (layout.ScaleY(14) >= 1) {
+            EXPECT_GE(spacing * 14, fontSize * 100 - 14);
+        }
+        if (width * 9 == height * 16) {
+            EXPECT_LT(layout.m_nSecondCountLeft + 5 * fontSize, width);
+        }
+    }
+}
+
 TEST(PanelLayout, ColumnsKeepApartWhereTextMeasuresZero)
 {
     EXPECT_EQ(ColumnWidth(93, 12, 8), 93);

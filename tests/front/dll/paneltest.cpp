@@ -135,7 +135,7 @@ TEST_F(Panel, ASmallTileKeepsUpdatingAfterAnomalies)
             port.Play(197 - anomalyAt, -890); // with these, every digit and the minus are in a label
             EXPECT_TRUE(window.Shows(CurveThrough(anomalyAt + 1, kTopY)));
         }
-        // These come after "Unsmooth", which starts beyond the right edge of such a window.
+        // The error rows, which come after every other text of the frame.
         EXPECT_TRUE(ShowsInk({40, 750, 1000, 1080}));
     }
 }
