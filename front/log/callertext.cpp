@@ -362,12 +362,14 @@ bool IsLowSurrogate(char16_t unit)
 }
 
 // Gives use the narrow bytes of each character that fits in the precision, until use declines; returns their count.
+// The text need not end within the precision, so no unit is read once the precision is full: not the next one, nor the
+// second of a pair whose first one came too late.
 template <typename Use>
 uint64_t WalkWideText(const char16_t* text, const Spec& spec, NarrowCharacter narrow, Use use)
 {
     const uint64_t limit = spec.hasPrecision ? spec.precision : std::numeric_limits<uint64_t>::max();
     uint64_t bytes = 0;
-    for (const char16_t* at = text; *at;) {
+    for (const char16_t* at = text; bytes < limit && *at;) {
         const size_t units = IsHighSurrogate(at[0]) && IsLowSurrogate(at[1]) ? 2 : 1;
         char narrowed[kMaxNarrowBytes];
         const size_t count = std::min(narrow({at, units}, narrowed), kMaxNarrowBytes);

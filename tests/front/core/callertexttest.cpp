@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include "log/callertext.h"
 #include "log/logline.h"
+#include "support/guardedtext.h"
 
 namespace Korvel {
 namespace {
@@ -178,11 +179,24 @@ TEST(CallerText, PercentNWritesNothing)
     EXPECT_EQ(small, 12);
 }
 
+// Each text ends where the readable memory ends.
 TEST(CallerText, APrecisionBoundsTheRead)
 {
-    const auto unterminated = std::make_unique<char[]>(4);
-    std::copy_n("abcd", 4, unterminated.get());
-    EXPECT_EQ(FormatIn(kLine, "%.4s|%.2s", unterminated.get(), unterminated.get()).text, "abcd|ab");
+    const test::GuardedText<char> narrow(std::string_view("abcd"));
+    EXPECT_EQ(FormatIn(kLine, "%.4s|%.2s", narrow.Text(), narrow.Text()).text, "abcd|ab");
+
+    const test::GuardedText<char16_t> wide(std::u16string_view(u"abc"));
+    const char16_t* const abc = wide.Text();
+    EXPECT_EQ(FormatIn(kLine, "%.3ls|%5.3ls|%-4.3ls|%.3ws|%.3S|%.3lS|%.3wS|%.*ls|%.2ls|", abc, abc, abc, abc, abc, abc,
+                       abc, 3, abc, abc)
+                  .text,
+              "abc|  abc|abc |abc|abc|abc|abc|abc|ab|");
+    const test::GuardedText<char16_t> nothing(std::u16string_view(u""));
+    const char16_t* const none = nothing.Text();
+    EXPECT_EQ(FormatIn(kLine, "[%.0ls][%5.0ls][%.0S][%.*ls]", none, none, none, 0, none).text, "[][     ][][]");
+    // Once the precision is full, not even the second unit of a pair is read.
+    const test::GuardedText<char16_t> lead(std::u16string_view(u"a\xD83D"));
+    EXPECT_EQ(FormatIn(kLine, "[%.1ls]", lead.Text()).text, "[a]");
 }
 
 // Knowing whether the whole text ends in a line feed lets the line keep it when it is cut.

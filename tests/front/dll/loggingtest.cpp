@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include "front/host/files.h"
 #include "front/host/library.h"
+#include "support/guardedtext.h"
 
 namespace test {
 namespace {
@@ -157,6 +158,17 @@ TEST_F(Logging, MSVCsConversionsAreUnderstood)
     Log(korvel.LogInfo, "M", "%Ix %d|%Iu|%I32d %I64d|", intptr_t{-1}, 5, size_t{7}, -32, -(1LL << 40));
     const std::string ones(2 * sizeof(void*), 'f');
     EXPECT_EQ(Texts(), "wide 77|S|wC\xe9|\xe9?|(null)|(null)|" + ones + " 5|7|-32 -1099511627776|");
+}
+
+// Each text ends where the readable memory ends, and the host would end if one unit more were read.
+TEST_F(Logging, AWideTextIsReadNoFurtherThanItsPrecision)
+{
+    Start();
+    const test::GuardedText<wchar_t> abc(std::wstring_view(L"abc")), nothing(std::wstring_view(L"")),
+        lead(std::wstring_view(L"a\xD83D"));
+    Log(korvel.LogInfo, "M", "%.3ls|%.0ls|%5.3ls|%.3ws|%.3S|%.*ls|%.1ls|", abc.Text(), nothing.Text(), abc.Text(),
+        abc.Text(), abc.Text(), 2, abc.Text(), lead.Text());
+    EXPECT_EQ(Texts(), "abc||  abc|abc|abc|ab|a|");
 }
 
 TEST_F(Logging, AConversionNotUnderstoodReadsNoArgument)
