@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 namespace Korvel {
 namespace {
@@ -477,8 +478,8 @@ uint64_t FormatReal(char* out, size_t size, const Spec& spec, uint64_t width, ui
     return static_cast<uint64_t>(std::max(std::snprintf(out, size, format, value), 0));
 }
 
-// Left to the C library, so that every byte is what it always was. A width or precision past what any line shows is
-// not handed on, so that the field costs no more than the line.
+// Left to the C library, so that every byte is what it always was. A width or precision far past what any line shows
+// is handed on only as far as it still changes the bytes that the room holds.
 template <typename Real>
 void PutReal(Output& output, const Spec& spec, Real value)
 {
