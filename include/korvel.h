@@ -91,9 +91,12 @@ int32_t KORVEL_CALL KORVEL_SetLogLevel(const char* module, int32_t level);
  *   I32 and I64;
  * - %f %F %e %E %g %G %a %A of a double, and with L of MinGW's 80-bit long double (MSVC's long double is a double:
  *   give it without L);
- * - %c %s of narrow text, and %hc %hs %hC %hS; %lc %ls %C %S and MSVC's %wc %ws of wide text (wchar_t), which is
- *   written in the system's ANSI code page, with "?" for a character that it lacks. A null text prints "(null)";
- * - %p in hex, with all of its digits unless a flag, width or precision is given; %%;
+ * - %c %s of narrow text, and %hc %hs %hC %hS; %lc %ls %lC %lS %C %S and MSVC's %wc %ws %wC %wS of wide text
+ *   (wchar_t), which is written in the system's ANSI code page, with "?" for a character that it lacks. A null text
+ *   prints "(null)". A precision counts the bytes written and bounds how much of a text, narrow or wide, is read: the
+ *   text need not end within it;
+ * - %p in hex, with all of its digits (8 in the 32-bit DLL) unless a flag, a width written in the format or a
+ *   precision is given: a width from * keeps them, unless it is negative, which is the flag -; %%;
  * - the flags - + # 0, the blank and ' (which changes nothing), a width and a precision, each also as * from the
  *   arguments.
  * %n writes nothing; its argument is skipped. From a conversion that is not understood, such as %k, %1$d or %qd, the

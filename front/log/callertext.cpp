@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 namespace Korvel {
 namespace {
@@ -18,6 +19,10 @@ constexpr uint64_t kHugeCount = 1'000'000'000'000'000;
 // The C library formats a real number with at most this precision: more than any line holds, with a margin for the
 // digits that a rounding carries. A double's decimal digits end long before it, so past it come only zeros.
 constexpr uint64_t kMostRealPrecision = 4160;
+// %g shows no more digits than the number has: a double has at most 767, within the precision above, and a long double
+// fewer than this (the smallest has 11495). So with any larger precision %g writes the same bytes. For a long double
+// the precision above would not do: from 1e4160 on, the precision also decides between the styles of %f and %e.
+constexpr uint64_t kMostLongDoubleDigits = 12000;
 
 // The bytes that fit, and what the whole text would have been.
 class Output {
@@ -57,12 +62,12 @@ public:
     // For the C library, which writes a terminator after what fits: the free room holds one.
     char* End() const { return m_out + m_length; }
     size_t Room() const { return m_room - m_length; }
-    // A number of `whole` bytes, of which the C library wrote the first ones at End().
-    void Wrote(uint64_t whole)
+    // The C library wrote `written` bytes at End(), or the first ones of them, of a field of `whole` bytes.
+    void Wrote(uint64_t written, uint64_t whole)
     {
-        const size_t written = static_cast<size_t>(std::min<uint64_t>(whole, Room()));
-        m_length += written;
-        m_cut |= written < whole;
+        const size_t kept = static_cast<size_t>(std::min<uint64_t>(written, Room()));
+        m_length += kept;
+        m_cut |= kept < whole;
         m_endsInLineFeed = false;
     }
 
@@ -111,13 +116,14 @@ enum class Length {
 
 struct Spec {
     bool left = false, plus = false, space = false, alternate = false, zero = false;
+    bool grouping = false;
     bool widthGiven = false, precisionGiven = false; // by "*", from the arguments
+    bool widthWritten = false;
     uint64_t width = 0;
     bool hasPrecision = false;
     uint64_t precision = 0;
     Length length = Length::None;
     char conversion = '\0';
-    bool bare = false; // nothing stands between "%" and the conversion
 };
 
 bool IsDigit(char c)
@@ -167,7 +173,6 @@ bool Understood(char conversion, Length length)
 // The conversion after a "%", and where the format goes on; null when it is not understood.
 const char* ParseSpec(const char* at, Spec& spec)
 {
-    const char* const start = at;
     for (;; ++at) {
         switch (*at) {
         case '-':
@@ -186,7 +191,8 @@ const char* ParseSpec(const char* at, Spec& spec)
             spec.zero = true;
             continue;
         case '\'':
-            continue; // grouping, which MinGW's printf accepted and ignored
+            spec.grouping = true; // which MinGW's printf accepted and ignored
+            continue;
         default:
             break;
         }
@@ -196,6 +202,7 @@ const char* ParseSpec(const char* at, Spec& spec)
         spec.widthGiven = true;
         ++at;
     } else {
+        spec.widthWritten = IsDigit(*at);
         spec.width = ParseCount(at);
     }
     if (*at == '.') {
@@ -209,7 +216,6 @@ const char* ParseSpec(const char* at, Spec& spec)
     }
     spec.length = ParseLength(at);
     spec.conversion = *at;
-    spec.bare = at == start;
     return Understood(spec.conversion, spec.length) ? at + 1 : nullptr;
 }
 
@@ -340,10 +346,12 @@ void PutUnsigned(Output& output, const Spec& spec, uint64_t value)
     PutInteger(output, spec, value, prefix, hex ? 16 : spec.conversion == 'o' ? 8 : 10);
 }
 
-// As MinGW's printf wrote it: in lower-case hex like %x, with all of its digits when nothing else is asked.
+// As MinGW's printf wrote it: in lower-case hex like %x, with all of its digits unless a flag, a width written in the
+// format or a precision is given. A width from "*" keeps them, but a negative one is the flag "-".
 void PutPointer(Output& output, Spec spec, uintptr_t value)
 {
-    if (spec.bare) {
+    const bool flagged = spec.left || spec.plus || spec.space || spec.alternate || spec.zero || spec.grouping;
+    if (!flagged && !spec.widthWritten && !spec.hasPrecision && !spec.precisionGiven) {
         spec.hasPrecision = true;
         spec.precision = 2 * sizeof value;
     }
@@ -362,12 +370,14 @@ bool IsLowSurrogate(char16_t unit)
 }
 
 // Gives use the narrow bytes of each character that fits in the precision, until use declines; returns their count.
+// The text need not end within the precision, so no unit is read once the precision is full: not the next one, nor the
+// second of a pair whose first one came too late.
 template <typename Use>
 uint64_t WalkWideText(const char16_t* text, const Spec& spec, NarrowCharacter narrow, Use use)
 {
     const uint64_t limit = spec.hasPrecision ? spec.precision : std::numeric_limits<uint64_t>::max();
     uint64_t bytes = 0;
-    for (const char16_t* at = text; *at;) {
+    for (const char16_t* at = text; bytes < limit && *at;) {
         const size_t units = IsHighSurrogate(at[0]) && IsLowSurrogate(at[1]) ? 2 : 1;
         char narrowed[kMaxNarrowBytes];
         const size_t count = std::min(narrow({at, units}, narrowed), kMaxNarrowBytes);
@@ -468,31 +478,36 @@ uint64_t FormatReal(char* out, size_t size, const Spec& spec, uint64_t width, ui
     return static_cast<uint64_t>(std::max(std::snprintf(out, size, format, value), 0));
 }
 
-// Left to the C library, so that every digit is what it always was. A width past the room, or a precision past any
-// line, is not handed on: the first bytes of the field are the same without them.
+// Left to the C library, so that every byte is what it always was. A width or precision far past what any line shows
+// is handed on only as far as it still changes the bytes that the room holds.
 template <typename Real>
 void PutReal(Output& output, const Spec& spec, Real value)
 {
     if (output.Room() == 0) {
-        output.Wrote(1);
+        output.Wrote(0, 1);
         return;
     }
-    const bool longPrecision = spec.hasPrecision && spec.precision > kMostRealPrecision;
-    if (spec.width <= output.Room() && !longPrecision) {
-        output.Wrote(FormatReal(output.End(), output.Room() + 1, spec, spec.width, spec.precision, value));
+    const bool general = spec.conversion == 'g' || spec.conversion == 'G';
+    const bool longGeneral = general && std::is_same_v<Real, long double>;
+    const uint64_t precision = std::min(spec.precision, longGeneral ? kMostLongDoubleDigits : kMostRealPrecision);
+    // Past that precision each further digit is one more byte, except where %g drops the zeros at the end.
+    const uint64_t moreDigits = std::isfinite(value) && (spec.alternate || !general) ? spec.precision - precision : 0;
+    if (moreDigits == 0) {
+        // MinGW's %g pads a number such as 1e17 not at all below a width that depends on its digits, at most twice
+        // its length. A width past that and past the room fills the room as any larger width does.
+        const uint64_t shown = spec.width > output.Room() ? FormatReal<Real>(nullptr, 0, spec, 0, precision, value) : 0;
+        const uint64_t width = std::min(spec.width, 2 * shown + output.Room() + 1);
+        const uint64_t written = FormatReal(output.End(), output.Room() + 1, spec, width, precision, value);
+        output.Wrote(written, width < spec.width ? spec.width : written);
         return;
     }
-    const uint64_t precision = std::min(spec.precision, kMostRealPrecision);
+    // The first bytes of the digits are those of the shorter precision, which fill the room.
     const uint64_t shown = FormatReal<Real>(nullptr, 0, spec, 0, precision, value);
-    // Each further digit of precision is one more byte, except where %g drops the zeros at the end.
-    const bool growsWithPrecision =
-        std::isfinite(value) && (spec.alternate || (spec.conversion != 'g' && spec.conversion != 'G'));
-    const uint64_t length = shown + (longPrecision && growsWithPrecision ? spec.precision - precision : 0);
+    const uint64_t length = shown + moreDigits;
     const uint64_t padding = spec.width > length ? spec.width - length : 0;
     // As much padding as the room: whether it goes first, last or after the sign, the room's bytes are the same.
     const uint64_t width = padding > 0 ? shown + std::min<uint64_t>(padding, output.Room()) : 0;
-    FormatReal(output.End(), output.Room() + 1, spec, width, precision, value);
-    output.Wrote(length + padding);
+    output.Wrote(FormatReal(output.End(), output.Room() + 1, spec, width, precision, value), length + padding);
 }
 
 void Convert(Output& output, Spec& spec, Arguments& arguments, NarrowCharacter narrow)

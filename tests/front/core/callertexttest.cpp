@@ -1,10 +1,14 @@
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 #include <gmock/gmock.h>
 #include "log/callertext.h"
 #include "log/logline.h"
+#include "support/guardedtext.h"
 
 namespace Korvel {
 namespace {
@@ -83,6 +87,11 @@ TEST(CallerText, WritesWhatMinGWsPrintfWrote)
         Case("-1 " + allOnes + " 5", "%Id %Ix %d", intptr_t{-1}, intptr_t{-1}, 5),
 
         Case(pointerZeros + "ab|" + pointerZeros + "00", "%p|%p", reinterpret_cast<void*>(0xab), nullptr),
+        // A width from "*" keeps all of the digits, unless it is negative, which is the flag "-".
+        Case(pointerZeros + "00|" + Times(20 - allOnes.size(), ' ') + pointerZeros + "ab|ab   |ab   |ab|ab|",
+             "%*p|%*p|%*p|%-*p|%.*p|%*p|", 1, nullptr, 20, reinterpret_cast<void*>(0xab), -5,
+             reinterpret_cast<void*>(0xab), 5, reinterpret_cast<void*>(0xab), -1, reinterpret_cast<void*>(0xab),
+             INT_MIN, reinterpret_cast<void*>(0xab)),
         Case("[   ab][ab   ][000ab][ab][][0][                0xab][0x000ab][ab]",
              "[%5p][%-5p][%05p][%.0p][%.0p][%#p][%#20p][%#.5p][%+p]", reinterpret_cast<void*>(0xab),
              reinterpret_cast<void*>(0xab), reinterpret_cast<void*>(0xab), reinterpret_cast<void*>(0xab), nullptr,
@@ -178,11 +187,24 @@ TEST(CallerText, PercentNWritesNothing)
     EXPECT_EQ(small, 12);
 }
 
+// Each text ends where the readable memory ends.
 TEST(CallerText, APrecisionBoundsTheRead)
 {
-    const auto unterminated = std::make_unique<char[]>(4);
-    std::copy_n("abcd", 4, unterminated.get());
-    EXPECT_EQ(FormatIn(kLine, "%.4s|%.2s", unterminated.get(), unterminated.get()).text, "abcd|ab");
+    const test::GuardedText<char> narrow(std::string_view("abcd"));
+    EXPECT_EQ(FormatIn(kLine, "%.4s|%.2s", narrow.Text(), narrow.Text()).text, "abcd|ab");
+
+    const test::GuardedText<char16_t> wide(std::u16string_view(u"abc"));
+    const char16_t* const abc = wide.Text();
+    EXPECT_EQ(FormatIn(kLine, "%.3ls|%5.3ls|%-4.3ls|%.3ws|%.3S|%.3lS|%.3wS|%.*ls|%.2ls|", abc, abc, abc, abc, abc, abc,
+                       abc, 3, abc, abc)
+                  .text,
+              "abc|  abc|abc |abc|abc|abc|abc|abc|ab|");
+    const test::GuardedText<char16_t> nothing(std::u16string_view(u""));
+    const char16_t* const none = nothing.Text();
+    EXPECT_EQ(FormatIn(kLine, "[%.0ls][%5.0ls][%.0S][%.*ls]", none, none, none, 0, none).text, "[][     ][][]");
+    // Once the precision is full, not even the second unit of a pair is read.
+    const test::GuardedText<char16_t> lead(std::u16string_view(u"a\xD83D"));
+    EXPECT_EQ(FormatIn(kLine, "[%.1ls]", lead.Text()).text, "[a]");
 }
 
 // Knowing whether the whole text ends in a line feed lets the line keep it when it is cut.
@@ -222,25 +244,37 @@ std::string DashedFormat(const char* flags, const char* width, const char* preci
     return std::string("|%") + flags + width + precision + conversion + "|";
 }
 
-// Every defined combination of flags, width and precision gives what the C library gives, cut to any room.
+// Every defined combination of flags, width and precision gives what the C library gives, cut to any room: also a
+// field wider than what is left of the line, a precision past what the line shows, and wide text that ends where its
+// precision does.
 TEST(CallerText, AgreesWithTheCLibraryInEveryRoom)
 {
     const char* const flags[] = {"", "-", "+", " ", "#", "0", "-0", "+0", "# 0"};
-    const char* const widths[] = {"", "1", "7", "30"};
-    const char* const precisions[] = {"", ".0", ".3", ".25"};
+    const char* const widths[] = {"", "1", "7", "30", "40"};
+    const char* const precisions[] = {"", ".0", ".3", ".25", ".4162"};
     const size_t rooms[] = {0, 1, 5, 40, kLine};
+    std::vector<char> buffer(1 << 16);
     size_t compared = 0;
-    const auto compare = [&](const std::string& format, auto value) {
-        char whole[1024];
-        const int length = std::snprintf(whole, sizeof whole, format.c_str(), value);
-        ASSERT_TRUE(length >= 0 && length < static_cast<int>(sizeof whole)) << format;
+    const auto reference = [&](const std::string& format, auto... values) {
+        const int length = std::snprintf(buffer.data(), buffer.size(), format.c_str(), values...);
+        EXPECT_TRUE(length >= 0 && static_cast<size_t>(length) < buffer.size()) << format;
+        return std::string(buffer.data(), std::min(static_cast<size_t>(std::max(length, 0)), buffer.size() - 1));
+    };
+    const auto compareWith = [&](const std::string& format, const std::string& whole, auto... values) {
         for (const size_t room : rooms) {
-            const Formatted formatted = FormatIn(room, format.c_str(), value);
-            EXPECT_EQ(formatted.text, std::string(whole, std::min<size_t>(length, room))) << format << " in " << room;
-            EXPECT_EQ(formatted.end.cut, static_cast<size_t>(length) > room) << format << " in " << room;
+            const Formatted formatted = FormatIn(room, format.c_str(), values...);
+            EXPECT_EQ(formatted.text, whole.substr(0, room)) << format << " in " << room;
+            EXPECT_EQ(formatted.end.cut, whole.size() > room) << format << " in " << room;
             ++compared;
         }
     };
+    const auto compare = [&](const std::string& format, auto... values) {
+        compareWith(format, reference(format, values...), values...);
+    };
+    const std::u16string_view wideTexts[] = {u"", u"abc", u"a long enough text to be cut by a precision"};
+    std::vector<std::unique_ptr<test::GuardedText<char16_t>>> guarded;
+    for (const std::u16string_view text : wideTexts)
+        guarded.push_back(std::make_unique<test::GuardedText<char16_t>>(text));
     for (const char* flag : flags)
         for (const char* width : widths)
             for (const char* precision : precisions) {
@@ -257,17 +291,49 @@ TEST(CallerText, AgreesWithTheCLibraryInEveryRoom)
                         if (!(alternate && conversion[0] == 'o' && value == 0 && std::string_view(precision) == ".0") &&
                             !(flagText.find(' ') != flagText.npos && conversion[0] == 'u'))
                             compare(DashedFormat(flag, width, precision, conversion), value);
+                // 1e17 and 1e21 are where %g pads otherwise than by the rest of the width. A precision past the line
+                // takes the C library long, so there a few numbers stand for all, and a long double for none.
+                const bool longPrecision = std::string_view(precision) == ".4162";
                 for (const char* conversion : {"f", "F", "e", "E", "g", "G", "a", "A"})
-                    for (const double value : {0.0, -1.5, 1e300, 123.456, 5e-324, 0.1, -kInfinity})
-                        compare(DashedFormat(flag, width, precision, conversion), value);
-                compare(DashedFormat(flag, width, precision, "Le"), 1e-4000L);
+                    for (const double value : {0.0, -1.5, 1e300, 123.456, 5e-324, 0.1, -kInfinity, 1e17, 1e21})
+                        if (!longPrecision || value == 0.1 || value == 1e17 || value == 1e300 || value == -kInfinity)
+                            compare(DashedFormat(flag, width, precision, conversion), value);
+                if (!longPrecision)
+                    compare(DashedFormat(flag, width, precision, "Le"), 1e-4000L);
                 if (flagText == "" || flagText == "-") {
                     for (const char* value : {"", "abc", "a long enough text to be cut by a precision"})
                         compare(DashedFormat(flag, width, precision, "s"), value);
                     if (std::string_view(precision).empty())
                         compare(DashedFormat(flag, width, precision, "c"), 'z');
+                    // The same ASCII text for the C library, terminated, and for the formatter, not terminated when
+                    // the precision does not reach past it.
+                    const size_t bound = *precision ? std::stoul(precision + 1) : SIZE_MAX;
+                    for (size_t text = 0; text < std::size(wideTexts); ++text) {
+                        const std::u16string_view units = wideTexts[text];
+                        const std::wstring terminated(units.begin(), units.end());
+                        const std::u16string copy(units);
+                        const std::string format = DashedFormat(flag, width, precision, "ls");
+                        compareWith(format, reference(format, terminated.c_str()),
+                                    bound <= units.size() ? guarded[text]->Text() : copy.c_str());
+                    }
                 }
             }
+    // Above the precision that is handed on, the digits before the point decide between the styles of %f and %e.
+    for (const char* format : {"|%.4162Lg|", "|%-30.4162LG|", "|%+040.4162Lg|", "|%#.4162Lg|", "|%.5000Le|"})
+        compare(format, 1e4161L);
+#ifdef _WIN32
+    // MinGW's own %p; other C libraries write it otherwise.
+    for (const char* flag : flags)
+        for (const char* width : widths)
+            for (const char* precision : precisions)
+                compare(DashedFormat(flag, width, precision, "p"), reinterpret_cast<void*>(0xab));
+    for (const int width : {INT_MIN, -20, -1, 0, 1, 20})
+        for (void* const value : {static_cast<void*>(nullptr), reinterpret_cast<void*>(0xab)}) {
+            compare("|%*p|", width, value);
+            compare("|%.*p|", width, value);
+            compare("|%*.*p|", width, 3, value);
+        }
+#endif
     EXPECT_GT(compared, 10000u);
 }
 

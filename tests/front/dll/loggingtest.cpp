@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include "front/host/files.h"
 #include "front/host/library.h"
+#include "support/guardedtext.h"
 #include "support/importpatch.h"
 
 namespace test {
@@ -233,9 +234,53 @@ TEST_F(Logging, MSVCsConversionsAreUnderstood)
     ASSERT_EQ(GetACP(), 1252u) << "wide text is written in the ANSI code page, here the western one";
     Log(korvel.LogInfo, "M", "%ws %d|%S|%wc%C%lc|%ws|%ws|%s|", L"wide", 77, L"S", L'w', L'C', L'\u00e9',
         L"\u00e9\u4e2d", nullptr, nullptr);
+    Log(korvel.LogInfo, "M", "%lS|%wS|%lC%wC|%hS|%hC|", L"lS", L"wS", L'l', L'w', "hS", 'h');
     Log(korvel.LogInfo, "M", "%Ix %d|%Iu|%I32d %I64d|", intptr_t{-1}, 5, size_t{7}, -32, -(1LL << 40));
     const std::string ones(2 * sizeof(void*), 'f');
-    EXPECT_EQ(Texts(), "wide 77|S|wC\xe9|\xe9?|(null)|(null)|" + ones + " 5|7|-32 -1099511627776|");
+    EXPECT_EQ(Texts(), "wide 77|S|wC\xe9|\xe9?|(null)|(null)|lS|wS|lw|hS|h|" + ones + " 5|7|-32 -1099511627776|");
+}
+
+// Each text ends where the readable memory ends, and the host would end if one unit more were read.
+TEST_F(Logging, AWideTextIsReadNoFurtherThanItsPrecision)
+{
+    Start();
+    const test::GuardedText<wchar_t> abc(std::wstring_view(L"abc")), nothing(std::wstring_view(L"")),
+        lead(std::wstring_view(L"a\xD83D"));
+    Log(korvel.LogInfo, "M", "%.3ls|%.0ls|%5.3ls|%.3ws|%.3S|%.*ls|%.1ls|", abc.Text(), nothing.Text(), abc.Text(),
+        abc.Text(), abc.Text(), 2, abc.Text(), lead.Text());
+    EXPECT_EQ(Texts(), "abc||  abc|abc|abc|ab|a|");
+}
+
+// Fields that MinGW's own printf pads otherwise than by the rest of their width, or that take more than the line;
+// each line holds what it writes, cut as the line is cut.
+TEST_F(Logging, RealsAndPointersAreWhatMinGWsPrintfWrites)
+{
+    Start(-1);
+    Info("");
+    const size_t header = folder.Read("app.log").size();
+    const size_t room = 4093 - header;
+    size_t read = header;
+    const auto logged = [&](const char* format, auto... values) {
+        Log(korvel.LogInfo, "M", format, values...);
+        const std::string log = folder.Read("app.log");
+        const std::string text = log.substr(std::min(log.size(), read + header));
+        read = log.size();
+        return text;
+    };
+    const auto mingw = [room](const char* format, auto... values) {
+        std::vector<char> whole(1 << 16);
+        const int length = __mingw_snprintf(whole.data(), whole.size(), format, values...);
+        return std::string(whole.data(), std::min(static_cast<size_t>(std::max(length, 0)), room));
+    };
+    const std::string filler(room - 3, 'f');
+    const auto* const ab = reinterpret_cast<void*>(0xab);
+    EXPECT_EQ(logged("%24.5000g|", 1e17), mingw("%24.5000g|", 1e17));
+    EXPECT_EQ(logged("%.*s% 03847.40g", static_cast<int>(filler.size()), filler.c_str(), 1e17),
+              mingw("%.*s% 03847.40g", static_cast<int>(filler.size()), filler.c_str(), 1e17));
+    EXPECT_EQ(logged("%.4162Lg", 1e4161L), mingw("%.4162Lg", 1e4161L));
+    EXPECT_EQ(logged("%*p|%*p|%-*p|%.*p|", 1, nullptr, 20, ab, 3, ab, -1, ab),
+              mingw("%*p|%*p|%-*p|%.*p|", 1, nullptr, 20, ab, 3, ab, -1, ab));
+    EXPECT_EQ(folder.Read("app.log").find('\0'), std::string::npos);
 }
 
 TEST_F(Logging, AConversionNotUnderstoodReadsNoArgument)
