@@ -60,8 +60,10 @@ TEST_F(Config, LogSettingsOverrideTheHostsAndGarbageCountsAsZero)
     korvel->SetLogLevel("OSTREL", KORVEL_LEVEL_DEBUG);
     Configure("\xFF\x01=\r\nprintlogport=\r\nloglevel=" + std::string(5000, 'x'));
     ASSERT_TRUE(WaitUntil([&] { return !IsLogged(korvel->LogFatal, "port:7"); }));
-    korvel->SetLogLevel("OSTREL", KORVEL_LEVEL_FATAL);
-    EXPECT_TRUE(IsLogged(korvel->LogFatal, "port:7")) << "an empty value must be skipped";
+    // Had the empty port counted as 0, no line of port 7 would pass again.
+    Configure("printlogport=\r\nloglevel=1\r\n");
+    EXPECT_TRUE(WaitUntil([&] { return IsLogged(korvel->LogFatal, "port:7"); })) << "an empty value must be skipped";
+    EXPECT_FALSE(IsLogged(korvel->LogFatal, "port:8"));
 }
 
 // As a restored copy comes back. The system may keep what it read of an ini file for as long as the file's time stays
@@ -89,6 +91,7 @@ TEST_F(Config, TheLargestWindowGetsDiagnosticsWhileItIsLargeEnough)
         korvel->SetDiagHwnd(port++, window);
     Configure("enablegraphicsanalyze=1\r\ngraphicscurvetype=2\r\n");
     ASSERT_TRUE(WaitUntil([&] { return IsOpen(2); }));
+    AwaitPassWith("enablegraphicsanalyze=1\r\ngraphicscurvetype=2\r\n");
     EXPECT_FALSE(IsOpen(0) || IsOpen(1) || IsOpen(3));
     for (int frame = 0; frame < 100; ++frame)
         korvel->SendStatisticMessage(2, KORVEL_STAT_FLOW_SENT_INTERVAL, 40'000, frame, 0, nullptr);
