@@ -83,13 +83,17 @@ TEST_F(Panel, ShowsTheCurveItsAnomaliesAndTheOverview)
     EXPECT_TRUE(ShowsInk(ErrorRow(9)));
     EXPECT_EQ(Ink(window.Capture(), {40, 1075, 1000, 1080}), 0);
 
-    // The newest row is cyan only in a frame that found something new. The band lies over it and dims it.
-    const auto newestIsCyan = [](const Picture& picture) { return picture.Count({40, 138, 130}, ErrorRow(0), 10) > 0; };
+    // The newest row is cyan only in a frame that found something new, and amber in the frames after it. The band lies
+    // over it and dims it. A frame shown only in part could lack the cyan, but not have amber in its place.
+    const auto newestIs = [](Rgb dimmed) {
+        return [=](const Picture& picture) { return picture.Count(dimmed, ErrorRow(0), 10) > 0; };
+    };
+    const auto newestIsCyan = newestIs({40, 138, 130}), newestIsAmber = newestIs({136, 115, 41});
     EXPECT_TRUE(window.Shows([&](const Picture& picture) {
         port.Play(1, 240);
         return newestIsCyan(picture);
     }));
-    EXPECT_TRUE(window.Shows(std::not_fn(newestIsCyan)));
+    EXPECT_TRUE(window.Shows([&](const Picture& picture) { return newestIsAmber(picture) && !newestIsCyan(picture); }));
 }
 
 TEST_F(Panel, EachCurveTypeShowsItsOwnSamplesTitleAndMarkers)
