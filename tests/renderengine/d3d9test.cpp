@@ -204,13 +204,10 @@ TEST_F(D3D9, AntiAliasingIsRefusedOnSomeAdaptersAndInLargeWindows)
 
 TEST_F(D3D9, PackedSurfacesServeWhereYV12DoesNot)
 {
-    const YuvPicture white(16, 16, [](uint32_t, uint32_t) { return kYuvWhite; }), large = ColorBars(1280, 720);
+    const YuvPicture large = ColorBars(1280, 720);
     const auto showsBars = [&](D3DFORMAT format, const RenderImage& image) {
         const Conversion only = AcceptOnly(format);
-        canvas.ShowPicture(white.image);
-        EXPECT_TRUE(canvas.window.Shows({{8, 8, kWhite, kDriverYuvTolerance}}));
-        canvas.ShowPicture(image);
-        return canvas.window.Shows(ColorBarsIn(kWindow, kDriverYuvTolerance));
+        return canvas.ShowsBars(image, kWindow, kDriverYuvTolerance);
     };
     EXPECT_TRUE(showsBars(D3DFMT_YUY2, bars.image));
     EXPECT_TRUE(showsBars(D3DFMT_UYVY, bars.image));

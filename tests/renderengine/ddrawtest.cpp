@@ -13,10 +13,7 @@ struct DDraw : testing::Test {
 
     testing::AssertionResult ShowsBars(const RenderImage& image, RenderRect area = {0, 0, 200, 100}) const
     {
-        canvas.ShowPicture(YuvPicture(16, 16, [](uint32_t, uint32_t) { return kYuvWhite; }).image);
-        EXPECT_TRUE(canvas.window.Shows({{area.left + 8, area.top + 8, kWhite, kDriverYuvTolerance}}));
-        canvas.ShowPicture(image);
-        return canvas.window.Shows(ColorBarsIn(area, kDriverYuvTolerance));
+        return canvas.ShowsBars(image, area, kDriverYuvTolerance);
     }
 
     CDDrawer& Drawer() const { return dynamic_cast<CDDrawer&>(canvas.VideoDrawer()); }
