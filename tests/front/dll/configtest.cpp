@@ -2,6 +2,7 @@
 #include "front/host/files.h"
 #include "front/host/library.h"
 #include "front/host/panel.h"
+#include "front/host/port.h"
 #include "support/usage.h"
 
 namespace test {
@@ -93,8 +94,7 @@ TEST_F(Config, TheLargestWindowGetsDiagnosticsWhileItIsLargeEnough)
     ASSERT_TRUE(WaitUntil([&] { return IsOpen(2); }));
     AwaitPassWith("enablegraphicsanalyze=1\r\ngraphicscurvetype=2\r\n");
     EXPECT_FALSE(IsOpen(0) || IsOpen(1) || IsOpen(3));
-    for (int frame = 0; frame < 100; ++frame)
-        korvel->SendStatisticMessage(2, KORVEL_STAT_FLOW_SENT_INTERVAL, 40'000, frame, 0, nullptr);
+    SendSamples(*korvel, 2, KORVEL_STAT_FLOW_SENT_INTERVAL, 100, 40);
     EXPECT_TRUE(largest.Shows(HasCurve));
 
     korvel->SetDiagHwnd(1, narrow.Handle());
@@ -149,8 +149,7 @@ TEST_F(Config, CurveTypesOtherThanTheThreeCurvesAreIgnored)
             EXPECT_EQ(korvel->OverlayCurve(0, KORVEL_CURVE_FLOW_SENT_INTERVAL), 0);
         }
     }
-    for (int frame = 0; frame < 100; ++frame)
-        korvel->SendStatisticMessage(0, KORVEL_STAT_FLOW_SENT_INTERVAL, 40'000, frame, 0, nullptr);
+    SendSamples(*korvel, 0, KORVEL_STAT_FLOW_SENT_INTERVAL, 100, 40);
     EXPECT_TRUE(window.Shows(HasCurve));
 }
 

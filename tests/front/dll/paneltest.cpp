@@ -40,13 +40,6 @@ auto CurveThrough(int index, int y)
     return [=](const Picture& picture) { return CountNear(picture, kPanelCyan, PointX(index), y) > 0; };
 }
 
-// Sends samples of any kind, for the curves that Port::Play does not feed.
-void SendMany(const Port& port, KorvelStatistic type, int count, int32_t milliseconds)
-{
-    for (int i = 0; i < count; ++i)
-        port.SendMs(type, milliseconds);
-}
-
 class Panel : public Test {
 protected:
     // A picture taken during a present may be half old and half new, so each condition has to hold on its own.
@@ -151,8 +144,8 @@ TEST_F(Panel, ExtremeValuesStayInTheChart)
     int split = 0;
     for (const auto& [low, high] : ranges) {
         split += 50;
-        SendMany(port, KORVEL_STAT_RENDER_TIME, split, high);
-        SendMany(port, KORVEL_STAT_RENDER_TIME, 200 - split, low);
+        port.SendMany(KORVEL_STAT_RENDER_TIME, split, high);
+        port.SendMany(KORVEL_STAT_RENDER_TIME, 200 - split, low);
         EXPECT_TRUE(window.Shows([&](const Picture& picture) {
             return CurveThrough(split - 5, kTopY)(picture) && CurveThrough(split + 5, kBottomY)(picture);
         })) << low;
@@ -274,8 +267,8 @@ protected:
     {
         for (int i = 0; i < count; ++i) {
             m_high = !m_high;
-            SendMany(clock, KORVEL_STAT_AUXILIARY_TIME, 100, m_high ? 50 : 40);
-            SendMany(clock, KORVEL_STAT_AUXILIARY_TIME, 100, m_high ? 40 : 50);
+            clock.SendMany(KORVEL_STAT_AUXILIARY_TIME, 100, m_high ? 50 : 40);
+            clock.SendMany(KORVEL_STAT_AUXILIARY_TIME, 100, m_high ? 40 : 50);
             ASSERT_TRUE(clockWindow.Shows(CurveThrough(50, m_high ? kTopY : kBottomY)));
         }
     }
