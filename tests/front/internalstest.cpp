@@ -134,6 +134,7 @@ HANDLE WINAPI LateThreadHandle(DWORD access, BOOL inherit, DWORD id)
 
 TEST(Thread, OneThatHasYetToBeginIsCalledOffWhenTheHolderGoes)
 {
+    g_threadArrived = g_holderGoing = false;
     Progress progress;
     {
         const test::ImportPatch late(GetModuleHandleW(nullptr), "OpenThread",
