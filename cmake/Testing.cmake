@@ -9,14 +9,16 @@ if(NOT WIN32)
   target_link_options(sanitizers INTERFACE ${flags})
 endif()
 
-# korvel_add_run(NAME PROGRAM [ARGS ...] [WITHOUT dll...] [SCREEN] [DISPLAY_SIZE WxH])
+# korvel_add_run(NAME PROGRAM [ARGS ...] [WITHOUT dll...] [SCREEN] [FONTS] [DISPLAY_SIZE WxH])
 #   Registers one run of a program with CTest, in the build folder of the calling directory.
 #   WITHOUT       system libraries that Wine is to take away, such as d3d11
-#   SCREEN        the run shows windows, so no other such run may overlap it
+#   SCREEN        the run shows windows, so no other such run may overlap it; and since they may show text, it reads
+#                 the font files of C:\Windows\Fonts
+#   FONTS         the run takes those files away for a while, so no run that reads them may overlap it
 #   DISPLAY_SIZE  the run shows windows on a virtual display of this size, such as 3840x2160, instead of the
 #                 1920x1080 one that the others share; with SCREEN, only runs on a display of the same size wait for it
 function(korvel_add_run name program)
-  cmake_parse_arguments(PARSE_ARGV 2 arg SCREEN "DISPLAY_SIZE" "ARGS;WITHOUT")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "SCREEN;FONTS" "DISPLAY_SIZE" "ARGS;WITHOUT")
   add_test(NAME ${name} COMMAND ${program} ${arg_ARGS})
   # Pixels are read from the screen, so tests get the virtual display even on a desktop.
   set(environment DISPLAY=unset: KORVEL_DISPLAY_SIZE=unset:)
@@ -27,7 +29,10 @@ function(korvel_add_run name program)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT_MODIFICATION "${environment}")
   if(arg_SCREEN)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${screen})
+    set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK ${screen} fonts)
+  endif()
+  if(arg_FONTS)
+    set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK fonts)
   endif()
   if(arg_WITHOUT)
     list(JOIN arg_WITHOUT "," libraries)

@@ -91,30 +91,60 @@ TEST(Thread, OneThatCannotBeTerminatedKeepsItsRecord)
     EXPECT_TRUE(test::WaitUntil([&] { return progress.returning.load(); }));
 }
 
-// Its end writes to the holder's record, which must outlive it; one that has yet to begin may also be called off.
+struct Progress {
+    std::atomic<bool> entered = false, returning = false;
+};
+
+DWORD WINAPI RunForAWhile(void* argument)
+{
+    auto& progress = *static_cast<Progress*>(argument);
+    progress.entered = true;
+    Sleep(100);
+    progress.returning = true;
+    return 0;
+}
+
+// Its end writes to the holder's record, which must outlive it.
 TEST(Thread, OneThatIsStillHeldIsWaitedForWhenTheHolderGoes)
 {
-    struct Progress {
-        std::atomic<bool> entered = false, returning = false;
-    };
-    const auto run = [](void* argument) WINAPI -> DWORD {
-        auto& progress = *static_cast<Progress*>(argument);
-        progress.entered = true;
-        Sleep(100);
-        progress.returning = true;
-        return 0;
-    };
-    for (const bool started : {true, false}) {
-        Progress progress;
-        {
-            CNxThread thread;
-            ASSERT_TRUE(thread.Start(run, &progress));
-            if (started) {
-                ASSERT_TRUE(test::WaitUntil([&] { return progress.entered.load(); }));
-            }
-        }
-        EXPECT_EQ(progress.returning.load(), progress.entered.load()) << started;
+    Progress progress;
+    {
+        CNxThread thread;
+        ASSERT_TRUE(thread.Start(RunForAWhile, &progress));
+        ASSERT_TRUE(test::WaitUntil([&] { return progress.entered.load(); }));
     }
+    EXPECT_TRUE(progress.returning);
+}
+
+void* g_openThread = nullptr;
+std::atomic<bool> g_threadArrived = false, g_holderGoing = false;
+
+// The pool's thread opens a handle to itself before it looks whether it is still wanted. This one waits there until
+// the holder has begun to go, and gives it time to call the thread off.
+HANDLE WINAPI LateThreadHandle(DWORD access, BOOL inherit, DWORD id)
+{
+    constexpr ULONGLONG kPatienceMs = 30'000;
+    constexpr DWORD kCallingOffMs = 500;
+    g_threadArrived = true;
+    for (const ULONGLONG deadline = GetTickCount64() + kPatienceMs; !g_holderGoing && GetTickCount64() < deadline;)
+        Sleep(1);
+    Sleep(kCallingOffMs);
+    return reinterpret_cast<decltype(&OpenThread)>(g_openThread)(access, inherit, id);
+}
+
+TEST(Thread, OneThatHasYetToBeginIsCalledOffWhenTheHolderGoes)
+{
+    g_threadArrived = g_holderGoing = false;
+    Progress progress;
+    {
+        const test::ImportPatch late(GetModuleHandleW(nullptr), "OpenThread",
+                                     reinterpret_cast<void*>(&LateThreadHandle), g_openThread);
+        CNxThread thread;
+        ASSERT_TRUE(thread.Start(RunForAWhile, &progress));
+        ASSERT_TRUE(test::WaitUntil([&] { return g_threadArrived.load(); }));
+        g_holderGoing = true;
+    }
+    EXPECT_FALSE(progress.entered) << "a thread that had not begun was let run";
 }
 
 // A panel filling the screen, and a steady curve of rendering intervals.

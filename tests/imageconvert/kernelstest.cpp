@@ -32,8 +32,20 @@ testing::AssertionResult EveryLevelMatchesModel(Picture src, const Picture& blan
     return testing::AssertionSuccess();
 }
 
+// Only the levels that this processor has are run, so a run on one without AVX2 does not test those kernels at all.
+void SayWhichLevelsRun()
+{
+    std::string levels;
+    for (const KernelSet* kernels : UsableKernelSets())
+        levels += std::string(levels.empty() ? "" : ", ") + kernels->name;
+    const bool avx2 = std::string_view(UsableKernelSets().back()->name) == "AVX2";
+    std::printf("Kernel levels run: %s%s\n", levels.c_str(), avx2 ? "" : "; AVX2 is not run: this processor lacks it");
+    testing::Test::RecordProperty("kernel_levels", levels);
+}
+
 TEST(Kernels, EveryPairMatchesTheModelAtEveryLevel)
 {
+    SayWhichLevelsRun();
     // Around the blocks of 2, 16 and 32 pixels; 18 rows take the narrow columns through several tiles.
     constexpr std::pair<int, int> SIZES[] = {{1, 1},  {1, 4},  {6, 1},  {2, 2},  {3, 3},   {14, 4}, {16, 2}, {17, 5},
                                              {18, 2}, {30, 4}, {32, 4}, {33, 2}, {34, 18}, {63, 3}, {64, 6}, {118, 4}};

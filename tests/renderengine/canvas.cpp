@@ -133,6 +133,14 @@ void Canvas::ShowPicture(const RenderImage& picture) const
     Present();
 }
 
+testing::AssertionResult Canvas::ShowsBars(const RenderImage& bars, const RenderRect& area, int tolerance) const
+{
+    ShowPicture(YuvPicture(16, 16, [](uint32_t, uint32_t) { return kYuvWhite; }).image);
+    EXPECT_TRUE(window.Shows({{area.left + 8, area.top + 8, kWhite, tolerance}}));
+    ShowPicture(bars);
+    return window.Shows(ColorBarsIn(area, tolerance));
+}
+
 const RenderImage* Canvas::ScreenShotOf(const RenderImage& picture) const
 {
     // Once beforehand, so that a slow first frame does not use up the screenshot's patience.

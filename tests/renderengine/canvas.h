@@ -43,6 +43,9 @@ public:
 
     // One whole frame with the picture.
     void ShowPicture(const render::RenderImage& picture) const;
+    // Whether the colour bars of this picture come to fill an area; a white picture goes first, so that the bars of an
+    // earlier one cannot pass for them.
+    testing::AssertionResult ShowsBars(const render::RenderImage& bars, const RenderRect& area, int tolerance) const;
     // Asks for a screenshot from another thread, and shows the picture until it is answered.
     const render::RenderImage* ScreenShotOf(const render::RenderImage& picture) const;
 

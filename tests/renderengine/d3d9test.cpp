@@ -64,12 +64,28 @@ struct D3D9 : testing::Test {
 // CMakeLists.txt), since any earlier window would have made the device already.
 TEST(D3D9FirstDevice, IsMadeOnceForTwoWindowsThatAskAtOnce)
 {
-    // Making the device takes a while here, so that both windows ask before it is there.
+    // The first window's device is held back until the second window asks for one too: reading the display mode is the
+    // last thing that a window does before it asks. A second device lets the first go at once; otherwise the second
+    // window is given time to come up against the first's lock.
     using Create = VtablePatch<&IDirect3D9Ex::CreateDeviceEx>;
-    std::atomic<int> made = 0;
-    const Create slowly(CD3DObjSingleton::GetInstance().GetD3D9(), [&](IDirect3D9Ex* self, auto... args) {
-        ++made;
-        Sleep(200);
+    using DisplayMode = VtablePatch<&IDirect3D9::GetAdapterDisplayMode>;
+    constexpr ULONGLONG kAskingPatienceMs = 30'000, kToTheLockMs = 500;
+    IDirect3D9Ex* const d3d = CD3DObjSingleton::GetInstance().GetD3D9();
+    std::atomic<int> made = 0, asking = 0;
+    const DisplayMode counted(d3d, [&](IDirect3D9* self, auto... args) {
+        ++asking;
+        return DisplayMode::original(self, args...);
+    });
+    const auto waitFor = [](const auto& condition, ULONGLONG ms) {
+        for (const ULONGLONG deadline = GetTickCount64() + ms; !condition() && GetTickCount64() < deadline;)
+            Sleep(1);
+    };
+    const Create held(d3d, [&](IDirect3D9Ex* self, auto... args) {
+        if (++made == 1) {
+            waitFor([&] { return asking >= 2; }, kAskingPatienceMs);
+            EXPECT_GE(asking, 2) << "the second window never asked for a device";
+            waitFor([&] { return made >= 2; }, kToTheLockMs);
+        }
         return Create::original(self, args...);
     });
 
@@ -188,13 +204,10 @@ TEST_F(D3D9, AntiAliasingIsRefusedOnSomeAdaptersAndInLargeWindows)
 
 TEST_F(D3D9, PackedSurfacesServeWhereYV12DoesNot)
 {
-    const YuvPicture white(16, 16, [](uint32_t, uint32_t) { return kYuvWhite; }), large = ColorBars(1280, 720);
+    const YuvPicture large = ColorBars(1280, 720);
     const auto showsBars = [&](D3DFORMAT format, const RenderImage& image) {
         const Conversion only = AcceptOnly(format);
-        canvas.ShowPicture(white.image);
-        EXPECT_TRUE(canvas.window.Shows({{8, 8, kWhite, kDriverYuvTolerance}}));
-        canvas.ShowPicture(image);
-        return canvas.window.Shows(ColorBarsIn(kWindow, kDriverYuvTolerance));
+        return canvas.ShowsBars(image, kWindow, kDriverYuvTolerance);
     };
     EXPECT_TRUE(showsBars(D3DFMT_YUY2, bars.image));
     EXPECT_TRUE(showsBars(D3DFMT_UYVY, bars.image));

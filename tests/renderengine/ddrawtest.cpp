@@ -13,10 +13,7 @@ struct DDraw : testing::Test {
 
     testing::AssertionResult ShowsBars(const RenderImage& image, RenderRect area = {0, 0, 200, 100}) const
     {
-        canvas.ShowPicture(YuvPicture(16, 16, [](uint32_t, uint32_t) { return kYuvWhite; }).image);
-        EXPECT_TRUE(canvas.window.Shows({{area.left + 8, area.top + 8, kWhite, kDriverYuvTolerance}}));
-        canvas.ShowPicture(image);
-        return canvas.window.Shows(ColorBarsIn(area, kDriverYuvTolerance));
+        return canvas.ShowsBars(image, area, kDriverYuvTolerance);
     }
 
     CDDrawer& Drawer() const { return dynamic_cast<CDDrawer&>(canvas.VideoDrawer()); }
@@ -35,7 +32,13 @@ TEST_F(DDraw, ShapesAndTextSucceedAndDrawNothing)
     canvas.Text("H", {0, 0});
     EXPECT_EQ(RENDER_ClearScreen(canvas.handle, &black), RENDER_ERR_UNSUPPORTED);
     canvas.Present();
-    EXPECT_TRUE(canvas.window.Shows(ColorBarsIn({0, 0, 200, 100}, kDriverYuvTolerance)));
+    // A picture blitted after them, between the places that are read, shows that what came before it has had its turn.
+    const RenderRect after{120, 65, 180, 90};
+    ASSERT_OK(Drawer().SetDrawRects(nullptr, &after));
+    ASSERT_OK(Drawer().DrawImage(YuvPicture(16, 16, [](uint32_t, uint32_t) { return kYuvGreen; }).image));
+    std::vector<ExpectedPixel> pixels = ColorBarsIn({0, 0, 200, 100}, kDriverYuvTolerance);
+    pixels.push_back({150, 77, kGreen, kDriverYuvTolerance});
+    EXPECT_TRUE(canvas.window.Shows(pixels));
 }
 
 TEST_F(DDraw, TheDestinationFollowsTheWindow)

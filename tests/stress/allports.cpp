@@ -6,10 +6,11 @@
 // Each round registers a new window for every one of the 1024 ports, opens them all with a report each, plays a stream
 // with a gap into them and closes them all. Where resources run out a port may refuse to open, or run without a panel;
 // nothing else is allowed. The run fails, with a line saying why, on a call that does not return (see watchdog.h), on
-// any other result, on a port that is still open after its close, on a port without a panel whose report misses the
-// gap, on handles, threads or GDI objects above the level of a few ports opened and closed before, and when a port
-// opened afterwards draws no curve.
+// any other result, on a port that is still open after its close, on a report that misses the gap, in a 32-bit
+// process on counts of open ports and panels far from the documented ones, on handles, threads or GDI objects above the
+// level of a few ports opened and closed before, and when a port opened afterwards draws no curve.
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 #include "front/host/files.h"
@@ -34,6 +35,11 @@ constexpr int kWarmPorts = 40, kPlayedFrames = 50;
 constexpr int32_t kFrameBeforeGap = 10, kFramesLeftOut = 9;
 constexpr char kGapInReport[] =
     "\n1                        0\nDetails\nSkip Frames 2024-03-07 08:09:10,Seq 20,Frame loss\n";
+// What docs/integration.md promises a 32-bit process under Wine: about 100 ports open, 57 of them with a panel. They
+// follow from the address space that is free at the first port, at 2 to 3 MiB a port, so every few MiB that Wine, the
+// graphics driver or the fonts took beforehand moves them by one. A fifth either way allows for some 25 MiB of that; a
+// panel reserve 64 MiB larger halves the panels, and a refusal of every port or every panel is far outside it.
+constexpr int kDocumentedOpen = 100, kDocumentedWithPanel = 57;
 constexpr uint32_t kCallBoundMs = 60'000, kSettleMs = 30'000;
 constexpr double kMiB = 1 << 20;
 
@@ -181,16 +187,25 @@ void AllPorts::Close(bool print)
                KORVEL_ERR_NOT_OPEN);
 }
 
-// Every open port writes its report when it closes. One without a panel has analysed all the same.
+// Every open port writes its report when it closes, and has analysed the gap, with its panel or without one.
 void AllPorts::CheckReports(const std::vector<bool>& panels) const
 {
     for (uint32_t port = 0; port < m_open.size(); ++port) {
         const std::string report = m_reports->Read("port " + std::to_string(port) + ".txt");
         if (m_open[port] && report.find("Video Analisis Report\n") != 0)
             Fault("port %u wrote no report", port);
-        else if (m_open[port] && !panels[port] && report.find(kGapInReport) == std::string::npos)
-            Fault("port %u ran without a panel, and its report misses the gap: %s", port, report.c_str());
+        else if (m_open[port] && report.find(kGapInReport) == std::string::npos)
+            Fault("port %u ran %s a panel, and its report misses the gap: %s", port, panels[port] ? "with" : "without",
+                  report.c_str());
     }
+}
+
+void CheckCounts(int opened, int withPanel)
+{
+    const auto within = [](int count, int documented) { return std::abs(count - documented) <= documented / 5; };
+    if (sizeof(void*) == 4 && !(within(opened, kDocumentedOpen) && within(withPanel, kDocumentedWithPanel)))
+        Fault("%d ports opened and %d of them with a panel, where the documentation promises about %d and %d", opened,
+              withPanel, kDocumentedOpen, kDocumentedWithPanel);
 }
 
 void AllPorts::Round(uint32_t count, bool print)
@@ -208,10 +223,12 @@ void AllPorts::Round(uint32_t count, bool print)
     const ULONGLONG closing = GetTickCount64() - closingStart;
     CheckReports(panels);
     const auto opened = std::ranges::count(m_open, true), withPanel = std::ranges::count(panels, true);
-    if (print)
+    if (print) {
         std::printf("%u ports: %d opened (%d with a panel), %d refused; opening took %llu ms, closing %llu ms\n", count,
                     static_cast<int>(opened), static_cast<int>(withPanel), static_cast<int>(count - opened), opening,
                     closing);
+        CheckCounts(static_cast<int>(opened), static_cast<int>(withPanel));
+    }
     std::fflush(stdout);
     m_windows.clear();
     m_open.clear();

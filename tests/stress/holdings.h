@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <windows.h>
+#include "support/usage.h"
 
 namespace stress {
 
@@ -23,11 +24,10 @@ std::string Describe(const Holdings& holdings);
 // a driver's threads take a moment to go after the last port closes. Gives the last measurement.
 Holdings SettleTo(const Holdings& warm, uint32_t timeoutMs);
 
-// Under Wine the count of a quiet process with every port closed differs from one quiet moment to the next by a
-// few kernel handles, up and down, in runs of any length, and the warm level of one seed differs as much between runs.
-// They are events, none of them made by Korvel; the host must not add its own (see the wall's locks). The GDI
-// objects in use stay put. A leak of one object for each port opened or each window changed would be hundreds.
-inline constexpr int kHandleNoise = 4, kGdiObjectNoise = 4;
+// The warm level of one seed differs between runs as much as the kernel handles of a quiet process do from one moment
+// to the next (see support/usage.h); the host must not add its own (see the wall's locks). The GDI objects in use stay
+// put. A leak of one object for each port opened or each window changed would be hundreds.
+inline constexpr int kHandleNoise = test::kKernelHandleNoise, kGdiObjectNoise = 4;
 
 // What is above the warm level and its noise, as text; empty when nothing is.
 std::string Excess(const Holdings& now, const Holdings& warm);

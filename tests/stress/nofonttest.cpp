@@ -23,12 +23,19 @@ TEST(WithoutFonts, APortGoesOnAndReports)
         port.Play(100);
         port.Show(KORVEL_CURVE_RENDER_INTERVAL);
         for (int frame = 0; frame < 10; ++frame) {
-            Sleep(40);
+            Sleep(Port::kNormalMs);
             PumpMessages();
         }
-        EXPECT_FALSE(HasCurve(window.Capture()));
         port.Close();
+        // Each pass that analyses the stream draws it next, and the close waits for the pass under way; so a report
+        // with the skip shows that the panel was given frames to draw. What a panel presents stays on the screen after
+        // its close.
         EXPECT_THAT(folder.Read("report.txt"), ContainsRegex("No Smooth *\n1 +0\n"));
+        for (int frame = 0; frame < 10; ++frame) {
+            Sleep(Port::kNormalMs);
+            PumpMessages();
+            EXPECT_FALSE(HasCurve(window.Capture())) << frame;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "support/screen.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <platform/handles.h>
 
@@ -26,10 +28,18 @@ const char* WindowClass()
     return name;
 }
 
+// As "Panel.ShowsTheCurve-20240307-080910-1f4-2.bmp": the suite and test, the time and process of the run, and a
+// count, so that no failure's picture takes the place of another's, of this run or an earlier one.
 std::string FailurePicturePath()
 {
+    static std::atomic<int> count = 0;
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string path = std::string(info ? info->name() : "failure") + ".bmp";
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char run[64];
+    std::snprintf(run, sizeof run, "-%04u%02u%02u-%02u%02u%02u-%lx-%d.bmp", now.wYear, now.wMonth, now.wDay, now.wHour,
+                  now.wMinute, now.wSecond, GetCurrentProcessId(), ++count);
+    std::string path = (info ? std::string(info->test_suite_name()) + '.' + info->name() : "failure") + run;
     std::ranges::replace(path, '/', '_');
     return path;
 }
@@ -161,8 +171,9 @@ testing::AssertionResult Window::Shows(const std::function<bool(const Picture&)>
     Picture last;
     if (WaitUntil([&] { return condition(last = Capture()); }))
         return testing::AssertionSuccess();
-    last.SaveBmp(FailurePicturePath());
-    return testing::AssertionFailure() << "the window never showed it; see " << FailurePicturePath();
+    const std::string path = FailurePicturePath();
+    last.SaveBmp(path);
+    return testing::AssertionFailure() << "the window never showed it; see " << path;
 }
 
 testing::AssertionResult Window::Shows(const std::vector<ExpectedPixel>& pixels) const

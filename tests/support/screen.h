@@ -62,7 +62,8 @@ public:
 
     // Reads the screen, since a window's own context does not see what Direct3D or DirectDraw presented.
     Picture Capture() const;
-    // Presents are asynchronous, so these poll. A failure leaves the last picture in <test name>.bmp.
+    // Presents are asynchronous, so these poll. A failure leaves the last picture in a file named after the test and
+    // the run, in the working folder.
     testing::AssertionResult Shows(const std::function<bool(const Picture&)>& condition) const;
     testing::AssertionResult Shows(const std::vector<ExpectedPixel>& pixels) const;
 

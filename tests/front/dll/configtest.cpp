@@ -2,6 +2,7 @@
 #include "front/host/files.h"
 #include "front/host/library.h"
 #include "front/host/panel.h"
+#include "front/host/port.h"
 #include "support/usage.h"
 
 namespace test {
@@ -60,8 +61,10 @@ TEST_F(Config, LogSettingsOverrideTheHostsAndGarbageCountsAsZero)
     korvel->SetLogLevel("OSTREL", KORVEL_LEVEL_DEBUG);
     Configure("\xFF\x01=\r\nprintlogport=\r\nloglevel=" + std::string(5000, 'x'));
     ASSERT_TRUE(WaitUntil([&] { return !IsLogged(korvel->LogFatal, "port:7"); }));
-    korvel->SetLogLevel("OSTREL", KORVEL_LEVEL_FATAL);
-    EXPECT_TRUE(IsLogged(korvel->LogFatal, "port:7")) << "an empty value must be skipped";
+    // Had the empty port counted as 0, no line of port 7 would pass again.
+    Configure("printlogport=\r\nloglevel=1\r\n");
+    EXPECT_TRUE(WaitUntil([&] { return IsLogged(korvel->LogFatal, "port:7"); })) << "an empty value must be skipped";
+    EXPECT_FALSE(IsLogged(korvel->LogFatal, "port:8"));
 }
 
 // As far as its digits go, whatever the case and blanks of the names, in ANSI, UTF-8 or UTF-16; the first of two keys.
@@ -105,9 +108,9 @@ TEST_F(Config, TheLargestWindowGetsDiagnosticsWhileItIsLargeEnough)
         korvel->SetDiagHwnd(port++, window);
     Configure("enablegraphicsanalyze=1\r\ngraphicscurvetype=2\r\n");
     ASSERT_TRUE(WaitUntil([&] { return IsOpen(2); }));
+    AwaitPassWith("enablegraphicsanalyze=1\r\ngraphicscurvetype=2\r\n");
     EXPECT_FALSE(IsOpen(0) || IsOpen(1) || IsOpen(3));
-    for (int frame = 0; frame < 100; ++frame)
-        korvel->SendStatisticMessage(2, KORVEL_STAT_FLOW_SENT_INTERVAL, 40'000, frame, 0, nullptr);
+    SendSamples(*korvel, 2, KORVEL_STAT_FLOW_SENT_INTERVAL, 100, 40);
     EXPECT_TRUE(largest.Shows(HasCurve));
 
     korvel->SetDiagHwnd(1, narrow.Handle());
@@ -162,8 +165,7 @@ TEST_F(Config, CurveTypesOtherThanTheThreeCurvesAreIgnored)
             EXPECT_EQ(korvel->OverlayCurve(0, KORVEL_CURVE_FLOW_SENT_INTERVAL), 0);
         }
     }
-    for (int frame = 0; frame < 100; ++frame)
-        korvel->SendStatisticMessage(0, KORVEL_STAT_FLOW_SENT_INTERVAL, 40'000, frame, 0, nullptr);
+    SendSamples(*korvel, 0, KORVEL_STAT_FLOW_SENT_INTERVAL, 100, 40);
     EXPECT_TRUE(window.Shows(HasCurve));
 }
 

@@ -178,10 +178,7 @@ TEST_F(Diagnostics, AFrameRepeatedFiveTimesIsAStall)
 {
     const auto script = [](Port& port) {
         port.Play(1);
-        for (int i = 0; i < 5; ++i) {
-            port.Drop(-1);
-            port.Play(1);
-        }
+        port.Repeat(5);
     };
     EXPECT_THAT(ReportOf(script), HasSubstr("\n0                        1\n"));
 }
@@ -309,10 +306,7 @@ TEST_F(Diagnostics, OpeningAnOpenPortAgainKeepsWhatItHasTaken)
     Port port(korvel, 0, window.Handle());
     port.Send(KORVEL_STAT_PLAY_MODE, 1);
     port.Play(1);
-    for (int i = 0; i < 5; ++i) {
-        port.Drop(-1);
-        port.Play(1);
-    }
+    port.Repeat(5);
     ASSERT_EQ(korvel.OpenDiag(0), 0);
     port.ReportTo(folder / "report.txt");
     port.Show(KORVEL_CURVE_RENDER_INTERVAL);

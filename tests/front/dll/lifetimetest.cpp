@@ -12,6 +12,7 @@ using namespace testing;
 void ExpectNoLeak(int rounds, int64_t (&heapBytes)(), const std::function<void()>& round)
 {
     constexpr int64_t kHeapNoise = 2048, kAddressSpaceNoise = 8 << 20;
+    ASSERT_GT(rounds, kKernelHandleNoise) << "too few rounds to tell a leaked handle from Wine's own";
     const int threads = ThreadCount();
     const auto run = [&](int count) {
         for (int i = 0; i < count; ++i) {
@@ -25,7 +26,7 @@ void ExpectNoLeak(int rounds, int64_t (&heapBytes)(), const std::function<void()
     const int handles = KernelHandleCount(), tlsSlots = FreeTlsSlotCount();
     const int64_t heap = heapBytes(), addressSpace = AddressSpaceBytes();
     run(rounds);
-    EXPECT_EQ(KernelHandleCount(), handles);
+    EXPECT_LE(KernelHandleCount() - handles, kKernelHandleNoise);
     EXPECT_EQ(FreeTlsSlotCount(), tlsSlots);
     EXPECT_LE(heapBytes() - heap, kHeapNoise);
     EXPECT_LE(AddressSpaceBytes() - addressSpace, kAddressSpaceNoise);
@@ -53,7 +54,7 @@ TEST(Lifetime, APortJustOpenedGetsNoReportAndLeaksNothing)
 {
     const TempFolder folder;
     const Window window(320, 180);
-    ExpectNoLeak(3, RuntimeHeapBytes, [&] {
+    ExpectNoLeak(5, RuntimeHeapBytes, [&] {
         const Library korvel;
         Port(korvel, 0, window.Handle()).ReportTo(folder / "report.txt");
     });

@@ -228,16 +228,37 @@ TEST_F(Logging, AFieldWiderThanTheLineFillsItAndNoMore)
     }
 }
 
-TEST_F(Logging, MSVCsConversionsAreUnderstood)
+// As docs/integration.md has them; each in a file of its own.
+TEST_F(Logging, FormatsAreWrittenAsTheDocumentationSays)
 {
-    Start();
     ASSERT_EQ(GetACP(), 1252u) << "wide text is written in the ANSI code page, here the western one";
-    Log(korvel.LogInfo, "M", "%ws %d|%S|%wc%C%lc|%ws|%ws|%s|", L"wide", 77, L"S", L'w', L'C', L'\u00e9',
-        L"\u00e9\u4e2d", nullptr, nullptr);
-    Log(korvel.LogInfo, "M", "%lS|%wS|%lC%wC|%hS|%hC|", L"lS", L"wS", L'l', L'w', "hS", 'h');
-    Log(korvel.LogInfo, "M", "%Ix %d|%Iu|%I32d %I64d|", intptr_t{-1}, 5, size_t{7}, -32, -(1LL << 40));
-    const std::string ones(2 * sizeof(void*), 'f');
-    EXPECT_EQ(Texts(), "wide 77|S|wC\xe9|\xe9?|(null)|(null)|lS|wS|lw|hS|h|" + ones + " 5|7|-32 -1099511627776|");
+    int count = 1234;
+    const auto log = [&](const char* format, auto... args) {
+        return [=, this] { Log(korvel.LogInfo, "M", format, args...); };
+    };
+    const struct {
+        const char* what;
+        std::function<void()> log;
+        std::string text;
+    } cases[] = {
+        {"MSVC's wide text",
+         log("%ws %d|%S|%wc%C%lc|%ws|%ws|%s|", L"wide", 77, L"S", L'w', L'C', L'\u00e9', L"\u00e9\u4e2d",
+             static_cast<const wchar_t*>(nullptr), static_cast<const char*>(nullptr)),
+         "wide 77|S|wC\xe9|\xe9?|(null)|(null)|"},
+        {"wide and narrow text of every length mark",
+         log("%lS|%wS|%lC%wC|%hS|%hC|", L"lS", L"wS", L'l', L'w', "hS", 'h'), "lS|wS|lw|hS|h|"},
+        {"MSVC's sizes", log("%Ix %d|%Iu|%I32d %I64d|", intptr_t{-1}, 5, size_t{7}, -32, -(1LL << 40)),
+         std::string(2 * sizeof(void*), 'f') + " 5|7|-32 -1099511627776|"},
+        {"a conversion not understood, which reads no argument", log("%d %k %s|", 1, 0xBEEF, "x"), "1 %k %s|"},
+        {"%n, which writes nothing", log("ab%n%d|", &count, 5), "ab5|"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string base = "format" + std::to_string(i);
+        Start(0, "M", base);
+        cases[i].log();
+        EXPECT_EQ(Texts(base + ".log"), cases[i].text) << cases[i].what;
+    }
+    EXPECT_EQ(count, 1234);
 }
 
 // Each text ends where the readable memory ends, and the host would end if one unit more were read.
@@ -281,22 +302,6 @@ TEST_F(Logging, RealsAndPointersAreWhatMinGWsPrintfWrites)
     EXPECT_EQ(logged("%*p|%*p|%-*p|%.*p|", 1, nullptr, 20, ab, 3, ab, -1, ab),
               mingw("%*p|%*p|%-*p|%.*p|", 1, nullptr, 20, ab, 3, ab, -1, ab));
     EXPECT_EQ(folder.Read("app.log").find('\0'), std::string::npos);
-}
-
-TEST_F(Logging, AConversionNotUnderstoodReadsNoArgument)
-{
-    Start();
-    Log(korvel.LogInfo, "M", "%d %k %s|", 1, 0xBEEF, "x");
-    EXPECT_EQ(Texts(), "1 %k %s|");
-}
-
-TEST_F(Logging, PercentNWritesNothing)
-{
-    Start();
-    int count = 1234;
-    Log(korvel.LogInfo, "M", "ab%n%d|", &count, 5);
-    EXPECT_EQ(Texts(), "ab5|");
-    EXPECT_EQ(count, 1234);
 }
 
 TEST_F(Logging, ACutLineKeepsItsLineFeed)

@@ -20,8 +20,11 @@ public:
         Hold
     };
 
+    // Also forgets an earlier hold and its letting go, so that a test run again holds as it did the first time.
     void Set(Act act, DWORD thread = GetCurrentThreadId())
     {
+        ResetEvent(m_letGo.get());
+        m_holding = false;
         m_act = act;
         m_thread = thread;
     }

@@ -40,13 +40,6 @@ auto CurveThrough(int index, int y)
     return [=](const Picture& picture) { return CountNear(picture, kPanelCyan, PointX(index), y) > 0; };
 }
 
-// Sends samples of any kind, for the curves that Port::Play does not feed.
-void SendMany(const Port& port, KorvelStatistic type, int count, int32_t milliseconds)
-{
-    for (int i = 0; i < count; ++i)
-        port.SendMs(type, milliseconds);
-}
-
 class Panel : public Test {
 protected:
     // A picture taken during a present may be half old and half new, so each condition has to hold on its own.
@@ -83,13 +76,17 @@ TEST_F(Panel, ShowsTheCurveItsAnomaliesAndTheOverview)
     EXPECT_TRUE(ShowsInk(ErrorRow(9)));
     EXPECT_EQ(Ink(window.Capture(), {40, 1075, 1000, 1080}), 0);
 
-    // The newest row is cyan only in a frame that found something new. The band lies over it and dims it.
-    const auto newestIsCyan = [](const Picture& picture) { return picture.Count({40, 138, 130}, ErrorRow(0), 10) > 0; };
+    // The newest row is cyan only in a frame that found something new, and amber in the frames after it. The band lies
+    // over it and dims it. A frame shown only in part could lack the cyan, but not have amber in its place.
+    const auto newestIs = [](Rgb dimmed) {
+        return [=](const Picture& picture) { return picture.Count(dimmed, ErrorRow(0), 10) > 0; };
+    };
+    const auto newestIsCyan = newestIs({40, 138, 130}), newestIsAmber = newestIs({136, 115, 41});
     EXPECT_TRUE(window.Shows([&](const Picture& picture) {
         port.Play(1, 240);
         return newestIsCyan(picture);
     }));
-    EXPECT_TRUE(window.Shows(std::not_fn(newestIsCyan)));
+    EXPECT_TRUE(window.Shows([&](const Picture& picture) { return newestIsAmber(picture) && !newestIsCyan(picture); }));
 }
 
 TEST_F(Panel, EachCurveTypeShowsItsOwnSamplesTitleAndMarkers)
@@ -147,8 +144,8 @@ TEST_F(Panel, ExtremeValuesStayInTheChart)
     int split = 0;
     for (const auto& [low, high] : ranges) {
         split += 50;
-        SendMany(port, KORVEL_STAT_RENDER_TIME, split, high);
-        SendMany(port, KORVEL_STAT_RENDER_TIME, 200 - split, low);
+        port.SendMany(KORVEL_STAT_RENDER_TIME, split, high);
+        port.SendMany(KORVEL_STAT_RENDER_TIME, 200 - split, low);
         EXPECT_TRUE(window.Shows([&](const Picture& picture) {
             return CurveThrough(split - 5, kTopY)(picture) && CurveThrough(split + 5, kBottomY)(picture);
         })) << low;
@@ -270,8 +267,8 @@ protected:
     {
         for (int i = 0; i < count; ++i) {
             m_high = !m_high;
-            SendMany(clock, KORVEL_STAT_AUXILIARY_TIME, 100, m_high ? 50 : 40);
-            SendMany(clock, KORVEL_STAT_AUXILIARY_TIME, 100, m_high ? 40 : 50);
+            clock.SendMany(KORVEL_STAT_AUXILIARY_TIME, 100, m_high ? 50 : 40);
+            clock.SendMany(KORVEL_STAT_AUXILIARY_TIME, 100, m_high ? 40 : 50);
             ASSERT_TRUE(clockWindow.Shows(CurveThrough(50, m_high ? kTopY : kBottomY)));
         }
     }

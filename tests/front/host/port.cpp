@@ -45,4 +45,25 @@ void Port::Play(int frames, int32_t intervalMs)
         SendMs(KORVEL_STAT_RENDER_INTERVAL, intervalMs);
 }
 
+void Port::Repeat(int times, int32_t intervalMs)
+{
+    for (int i = 0; i < times; ++i) {
+        Drop(-1);
+        Play(1, intervalMs);
+    }
+}
+
+void Port::SendMany(KorvelStatistic type, int count, int32_t milliseconds) const
+{
+    for (int i = 0; i < count; ++i)
+        SendMs(type, milliseconds);
+}
+
+void SendSamples(const Library& library, uint32_t port, KorvelStatistic type, int count, int32_t milliseconds)
+{
+    for (int frame = 0; frame < count; ++frame)
+        Require(library.SendStatisticMessage(port, type, int64_t{milliseconds} * 1000, frame, 0, nullptr),
+                "SendStatisticMessage");
+}
+
 } // namespace test

@@ -25,6 +25,10 @@ public:
 
     // Shows frames, each of them intervalMs after the one before.
     void Play(int frames, int32_t intervalMs = kNormalMs);
+    // Shows the last frame again, as many times.
+    void Repeat(int times, int32_t intervalMs = kNormalMs);
+    // Sends samples of one kind, for the curves that Play does not feed.
+    void SendMany(KorvelStatistic type, int count, int32_t milliseconds) const;
     // Leaves frames out. A negative count shows frames again.
     void Drop(int frames) { m_nextFrame += frames; }
 
@@ -33,5 +37,8 @@ private:
     const uint32_t m_number;
     int32_t m_nextFrame = 1;
 };
+
+// Sends samples of one kind to a port that something else opened, such as the configuration watcher.
+void SendSamples(const Library& library, uint32_t port, KorvelStatistic type, int count, int32_t milliseconds);
 
 } // namespace test
