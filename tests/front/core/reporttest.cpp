@@ -80,8 +80,13 @@ TEST(Report, OverLongTextsAreCut)
     content.timeSuffix = std::string(5000, 'z');
     content.anomalies = {Anomaly(5)};
     const std::string report = FormatReport(content);
-    EXPECT_THAT(report, testing::HasSubstr("\n  " + std::string(4091, 'c') + "          RealTime\n"));
-    EXPECT_THAT(report, EndsWith("\nSkip Frames 2024-03-07 08:09:10," + std::string(1023 - 32, 'z') + "\n"));
+    // The line of the ids is written in two pieces, of which the first is cut at kMostPiece characters; a detail line
+    // is cut at kMostDetail.
+    constexpr size_t kMostPiece = 4093, kMostDetail = 1023;
+    const std::string idsPiece = "  " + std::string(kMostPiece - 2, 'c');
+    EXPECT_THAT(report, testing::HasSubstr("\n" + idsPiece + "          RealTime\n"));
+    const std::string detailStart = "Skip Frames 2024-03-07 08:09:10,";
+    EXPECT_THAT(report, EndsWith("\n" + detailStart + std::string(kMostDetail - detailStart.size(), 'z') + "\n"));
 }
 
 TEST(Report, FileNamesSplitIntoIds)
