@@ -64,7 +64,7 @@ enum KorvelLevel {
 int32_t KORVEL_CALL KORVEL_SetPrintOptions(const char* module, const char* logPath, int32_t maxSizeKB);
 
 /* @2. Keeps only the lines whose last "port:N" or "Port:N" names this port, and so drops every line that names no
- * port; a negative port keeps all again. It acts on the module "OSTREL" alone, and only once KORVEL_SetPrintOptions
+ * port; a negative port keeps all again. N is compared as written: "port:012" does not name port 12. It acts on the module "OSTREL" alone, and only once KORVEL_SetPrintOptions
  * has been called for that module, before or after this call. A null module stands for every module that exists now. */
 int32_t KORVEL_CALL KORVEL_SetPrintPort(const char* module, int32_t port);
 

@@ -67,9 +67,21 @@ Triple ToLinear(Triple rgb, ColorTransfer transfer)
     return Each(rgb, [=](double v) { return std::pow(v, gamma); });
 }
 
+// The filmic tone curve, with the strengths of its shoulder (a), linear part (b), linear angle (c) and toe (d), and the
+// toe's numerator (e) and denominator (f).
 double Hable(double x)
 {
-    return (x * (0.15 * x + 0.05) + 0.004) / (x * (0.15 * x + 0.5) + 0.06) - 0.02 / 0.3;
+    constexpr double a = 0.15, b = 0.50, c = 0.10, d = 0.20, e = 0.02, f = 0.30;
+    return (x * (a * x + c * b) + d * e) / (x * (a * x + b) + d * f) - e / f;
+}
+
+// The tone map takes the display's peak luminance, 100 cd/m2 for an SDR display and 10000 for PQ, as a share of the
+// signal's reference white, which is 10000 cd/m2 for PQ and 1000 for HLG, and maps a scaled 11.2 to white.
+constexpr double kSdrPeak = 100, kPqPeak = 10000, kPqReference = 10000, kHlgReference = 1000, kHableWhite = 11.2;
+
+double LuminanceScale(double displayPeak, ColorTransfer transfer)
+{
+    return displayPeak / (transfer == TRANSFER_PQ ? kPqReference : kHlgReference);
 }
 
 Rgb Quantise(Triple rgb)
@@ -87,15 +99,15 @@ Rgb OnSrgbDisplay(Yuv color, ImageBitDepth depth, ColorFormat format)
     if (format.primaries == PRIMARIES_BT2020)
         rgb = Times({{{1.6605, -0.5876, -0.0728}, {-0.1246, 1.1329, -0.0083}, {-0.0182, -0.1006, 1.1187}}}, rgb);
     if (format.transfer == TRANSFER_PQ || format.transfer == TRANSFER_HLG)
-        rgb =
-            Each(rgb, [&](double v) { return Hable(v * (format.transfer == TRANSFER_PQ ? 0.01 : 0.1)) / Hable(11.2); });
+        rgb = Each(rgb,
+                   [&](double v) { return Hable(v * LuminanceScale(kSdrPeak, format.transfer)) / Hable(kHableWhite); });
     return Quantise(Each(rgb, [](double v) { return std::pow(std::max(v, 0.0), 1 / 2.2); }));
 }
 
 Rgb HlgOnPqDisplay(Yuv color)
 {
     return Quantise(Each(ToLinear(ToRgb(color, BIT_DEPTH_10, MATRIX_BT2020), TRANSFER_HLG), [](double v) {
-        const double p = std::pow(v * 10 / 10000, m1);
+        const double p = std::pow(v * LuminanceScale(kPqPeak, TRANSFER_HLG) / kPqPeak, m1);
         return std::pow((c1 + c2 * p) / (1 + c3 * p), m2);
     }));
 }
