@@ -285,7 +285,8 @@ private:
     std::vector<char*> m_held;
 };
 
-// Wine keeps a record of every page of a reservation, so only a 32-bit process can hold all of its address space.
+// Only a 32-bit process can hold all of its address space: a 64-bit one that tries is killed under Wine, for the
+// memory that the records of so many pages take.
 using AddressSpace = Reported;
 
 // A port on a window that is blank before it opens, played a stall, and closed with a report, while the process has
