@@ -74,9 +74,10 @@ enum KorvelLevel {
 int32_t KORVEL_CALL KORVEL_SetPrintOptions(const char* module, const char* logPath, int32_t maxSizeKB);
 
 /* @2. Keeps only the lines whose last "port:N" or "Port:N" names this port, and so drops every line that names no
- * port; a negative port keeps all again. The words are literal: "report:3" names port 3, "port: 3" no port, and
- * "port:03" not port 3. It acts on the module "OSTREL" alone, and only once KORVEL_SetPrintOptions has been called for
- * that module, before or after this call. A null module stands for every module that exists now. */
+ * port; a negative port keeps all again. The words are literal: "port:" counts inside a word too, so "report:3" names
+ * port 3; "port: 3" names no port; and N is compared as written: "port:012" does not name port 12. It acts on the
+ * module "OSTREL" alone, and only once KORVEL_SetPrintOptions has been called for that module, before or after this
+ * call. A null module stands for every module that exists now. */
 int32_t KORVEL_CALL KORVEL_SetPrintPort(const char* module, int32_t port);
 
 /* @3. Sets a KorvelLevel. Any number is taken: one above 6 lets every line through, and one below 1 none. A null module
@@ -199,11 +200,12 @@ int32_t KORVEL_CALL KORVEL_OverlayCurve(uint32_t port, uint32_t curveType);
  * ids. The report's Enter Time is the local time when the port was opened, and its PlayMode "PlayBack" for any play
  * mode but 0. Give each port a file of its own: two ports that name one file write over each other's report.
  * KORVEL_ERR_FAILED when the port is not open or the file cannot be created, which may leave the directories that were
- * made; a file named earlier then stays in use. A file that a later call replaces stays behind, empty.
+ * made; a file named earlier then stays in use. A path with a drive letter and more than 1023 bytes, or one that
+ * neither starts with two backslashes nor names a drive that exists, is refused before anything is made; one that
+ * starts with "\\?\" counts as a network path. A file that a later call replaces stays behind, empty.
  *
  * The file is made at once, emptying one that is there, and is held open until KORVEL_CloseDiag: others may read and
- * write it meanwhile, but not delete or rename it. A path with a drive letter has at most 1023 bytes; one that starts
- * with "\\?\" counts as a network path. A null path gives KORVEL_ERR_FAILED. */
+ * write it meanwhile, but not delete or rename it. A null path gives KORVEL_ERR_FAILED. */
 int32_t KORVEL_CALL KORVEL_ExportReport(uint32_t port, const char* path);
 
 /* @16. Sets a KorvelParam to a zero-terminated UTF-8 text; length only has to be other than 0. KORVEL_ERR_ARGUMENT for

@@ -1,33 +1,48 @@
 #include "log/logregistry.h"
 
-#include "util/guarded.h"
+#include <cstring>
+#include <utility>
 
 namespace Korvel {
+
+LogRegistry::~LogRegistry()
+{
+    for (Chain& chain : m_chains)
+        for (Entry* entry = chain.load(); entry;)
+            delete std::exchange(entry, entry->next);
+}
 
 LogModule* LogRegistry::Create(Chain& chain, ModuleNameKey key, const char* name) noexcept
 {
     const std::lock_guard lock(m_mutex);
     // Another thread may have been first.
-    if (!Find(chain, key, name))
-        Guarded([&] {
-            Entry& entry = m_entries.emplace_front(chain.load(), key, std::string(name, key.length));
-            chain.store(&entry, std::memory_order_release);
-        });
-    return Find(chain, key, name);
+    if (LogModule* module = Find(chain, key, name))
+        return module;
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[key.length]);
+    if (!copy)
+        return nullptr;
+    std::memcpy(copy.get(), name, key.length);
+    Entry* entry = new (std::nothrow) Entry{chain.load(), key, std::move(copy)};
+    if (!entry)
+        return nullptr;
+    chain.store(entry, std::memory_order_release);
+    return &entry->module;
 }
 
 void LogRegistry::SetLevelOfAll(LogLevel level)
 {
     const std::lock_guard lock(m_mutex);
-    for (Entry& entry : m_entries)
-        entry.module.SetLevel(level);
+    for (Chain& chain : m_chains)
+        for (Entry* entry = chain.load(); entry; entry = entry->next)
+            entry->module.SetLevel(level);
 }
 
 void LogRegistry::SetPrintPortOfAll(int32_t port)
 {
     const std::lock_guard lock(m_mutex);
-    for (Entry& entry : m_entries)
-        entry.module.SetPrintPort(port);
+    for (Chain& chain : m_chains)
+        for (Entry* entry = chain.load(); entry; entry = entry->next)
+            entry->module.SetPrintPort(port);
 }
 
 } // namespace Korvel

@@ -2,8 +2,7 @@
 
 #include <array>
 #include <atomic>
-#include <forward_list>
-#include <string>
+#include <memory>
 #include <platform/mutex.h>
 #include "log/logmodule.h"
 #include "log/modulename.h"
@@ -31,13 +30,19 @@ public:
     void SetLevelOfAll(LogLevel level);
     void SetPrintPortOfAll(int32_t port);
 
+    LogRegistry() = default;
+    ~LogRegistry();
+    LogRegistry(const LogRegistry&) = delete;
+    LogRegistry& operator=(const LogRegistry&) = delete;
+
 private:
     static constexpr int kChainBits = 10;
 
+    // Made without an exception, which on a thread that has not had one yet would itself need memory.
     struct Entry {
         Entry* const next;
         const ModuleNameKey key;
-        const std::string name;
+        const std::unique_ptr<char[]> name;
         LogModule module = {};
     };
     using Chain = std::atomic<Entry*>;
@@ -46,7 +51,7 @@ private:
     {
         for (Entry* entry = chain.load(std::memory_order_acquire); entry; entry = entry->next)
             if (entry->key.hash == key.hash && entry->key.length == key.length &&
-                SameModuleName(entry->name.data(), name, key.length))
+                SameModuleName(entry->name.get(), name, key.length))
                 return &entry->module;
         return nullptr;
     }
@@ -54,8 +59,7 @@ private:
     LogModule* Create(Chain& chain, ModuleNameKey key, const char* name) noexcept;
 
     std::array<Chain, size_t{1} << kChainBits> m_chains{};
-    platform::RecursiveMutex m_mutex; // guards m_entries, and adding to a chain
-    std::forward_list<Entry> m_entries;
+    platform::RecursiveMutex m_mutex; // guards adding to a chain
 };
 
 inline LogRegistry& GetLogRegistry()

@@ -14,7 +14,7 @@
 namespace Korvel {
 namespace {
 
-using testing::ElementsAre, testing::EndsWith, testing::Pair;
+using testing::ContainsRegex, testing::ElementsAre, testing::EndsWith, testing::Pair;
 
 void Write(LogModule& module, const char* format, ...)
 {
@@ -24,19 +24,33 @@ void Write(LogModule& module, const char* format, ...)
     va_end(args);
 }
 
+// The clock of the program, which has the logger linked in, as a host's would show it on three days.
+SYSTEMTIME g_today{};
+
+void WINAPI TodayIs(SYSTEMTIME* time)
+{
+    *time = g_today;
+}
+
 TEST(LogModule, ALimitOfZeroRollsOnANewDate)
 {
+    void* localTime = nullptr;
+    const test::ImportPatch clock(GetModuleHandleW(nullptr), "GetLocalTime", reinterpret_cast<void*>(&TodayIs),
+                                  localTime);
     const test::TempFolder folder;
     LogModule module;
     module.SetLevel(LogLevel::Info);
     module.SetPrintOptions("M", (folder / "app").string().c_str(), 4194304);
-    Write(module, "earlier");
-    module.OpenFile({2001, 2, 3});
-    Write(module, "one");
-    Write(module, "two");
-    EXPECT_THAT(folder.Files(), ElementsAre(Pair("app.log", testing::ContainsRegex("one.*two$")),
-                                            Pair("app.log_2001-02-03_0", EndsWith("earlier")),
-                                            Pair("app.log_" + test::Today() + "_1", "")));
+    g_today = {2001, 2, 6, 3, 23, 59, 59, 999};
+    Write(module, "one|");
+    Write(module, "two|");
+    g_today = {2001, 2, 0, 4, 0, 0, 0, 0};
+    Write(module, "three|");
+    g_today = {2001, 3, 4, 7, 12, 0, 0, 0};
+    Write(module, "four|");
+    EXPECT_THAT(folder.Files(), ElementsAre(Pair("app.log", EndsWith("four|")),
+                                            Pair("app.log_2001-02-04_0", ContainsRegex("one\\|.*two\\|$")),
+                                            Pair("app.log_2001-03-07_1", EndsWith("three|"))));
 }
 
 TEST(Thread, OneThatIsStuckIsTerminatedAndSaidToBe)

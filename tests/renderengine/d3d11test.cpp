@@ -1,6 +1,8 @@
 // What only the Direct3D 11 back end does: colour management, decoded pictures, anti-aliasing and the mask.
 #include <cmath>
 #include "base/drawer/d3d11gpures.h"
+#include "characterdraw/glyphatlas.h"
+#include "characterdraw/imp/ftcharacterengine.h"
 #include "elementdrawer/imp/elementdrawregularimp.h"
 #include "shaders/d3d11/d3d11vertices.h"
 #include "renderengine/d3d11standins.h"
@@ -67,9 +69,21 @@ Triple ToLinear(Triple rgb, ColorTransfer transfer)
     return Each(rgb, [=](double v) { return std::pow(v, gamma); });
 }
 
+// The filmic tone curve, with the strengths of its shoulder (a), linear part (b), linear angle (c) and toe (d), and the
+// toe's numerator (e) and denominator (f).
 double Hable(double x)
 {
-    return (x * (0.15 * x + 0.05) + 0.004) / (x * (0.15 * x + 0.5) + 0.06) - 0.02 / 0.3;
+    constexpr double a = 0.15, b = 0.50, c = 0.10, d = 0.20, e = 0.02, f = 0.30;
+    return (x * (a * x + c * b) + d * e) / (x * (a * x + b) + d * f) - e / f;
+}
+
+// The tone map takes the display's peak luminance, 100 cd/m2 for an SDR display and 10000 for PQ, as a share of the
+// signal's reference white, which is 10000 cd/m2 for PQ and 1000 for HLG, and maps a scaled 11.2 to white.
+constexpr double kSdrPeak = 100, kPqPeak = 10000, kPqReference = 10000, kHlgReference = 1000, kHableWhite = 11.2;
+
+double LuminanceScale(double displayPeak, ColorTransfer transfer)
+{
+    return displayPeak / (transfer == TRANSFER_PQ ? kPqReference : kHlgReference);
 }
 
 Rgb Quantise(Triple rgb)
@@ -87,15 +101,15 @@ Rgb OnSrgbDisplay(Yuv color, ImageBitDepth depth, ColorFormat format)
     if (format.primaries == PRIMARIES_BT2020)
         rgb = Times({{{1.6605, -0.5876, -0.0728}, {-0.1246, 1.1329, -0.0083}, {-0.0182, -0.1006, 1.1187}}}, rgb);
     if (format.transfer == TRANSFER_PQ || format.transfer == TRANSFER_HLG)
-        rgb =
-            Each(rgb, [&](double v) { return Hable(v * (format.transfer == TRANSFER_PQ ? 0.01 : 0.1)) / Hable(11.2); });
+        rgb = Each(rgb,
+                   [&](double v) { return Hable(v * LuminanceScale(kSdrPeak, format.transfer)) / Hable(kHableWhite); });
     return Quantise(Each(rgb, [](double v) { return std::pow(std::max(v, 0.0), 1 / 2.2); }));
 }
 
 Rgb HlgOnPqDisplay(Yuv color)
 {
     return Quantise(Each(ToLinear(ToRgb(color, BIT_DEPTH_10, MATRIX_BT2020), TRANSFER_HLG), [](double v) {
-        const double p = std::pow(v * 10 / 10000, m1);
+        const double p = std::pow(v * LuminanceScale(kPqPeak, TRANSFER_HLG) / kPqPeak, m1);
         return std::pow((c1 + c2 * p) / (1 + c3 * p), m2);
     }));
 }
@@ -315,10 +329,37 @@ TEST_F(D3D11, ABitmapUploadsAColourForEachOfItsFourVertices)
     }
 }
 
+// What a line of text costs in an atlas that it does not fit: it is laid out again in an emptied atlas, and each glyph
+// that this cannot take gets a texture and an upload of its own. The line is one draw for each run of glyphs that share
+// a texture, and one upload for the atlas. Which glyphs the emptied atlas takes follows from their sizes.
+struct LineCost {
+    int draws = 0, uploads = 0;
+};
+
+LineCost CostInAnEmptiedAtlas(std::u16string_view text, uint32_t size)
+{
+    const FontInfo font{0, size, {}, 0, size, FW_BOLD};
+    const FreeTypeScope freeType;
+    CGlyphAtlas atlas;
+    LineCost cost{0, 1};
+    bool lastInAtlas = false;
+    for (const char16_t character : text) {
+        const std::optional<RenderedGlyph> glyph = freeType->Render(character, font, 0);
+        EXPECT_TRUE(glyph);
+        const bool inAtlas = glyph && atlas.Add(glyph->coverage.data(), glyph->placement.width, glyph->placement.rows);
+        cost.draws += !inAtlas || !lastInAtlas;
+        cost.uploads += !inAtlas;
+        lastInAtlas = inAtlas;
+    }
+    return cost;
+}
+
 // Under Wine a change of texture costs about as much as the draw of a glyph, so a line's glyphs share one.
 TEST_F(D3D11, ALineIsOneDrawAndItsAtlasIsUploadedOnlyWithNewGlyphs)
 {
-    ID3D11DeviceContext* context = static_cast<D3D11RenderEnv*>(D3D11Base(canvas).GetRenderEnv())->pD3d11Context;
+    // Wide enough for the largest line, below the fixture's canvas.
+    const Canvas wide(RENDER_TYPE_D3D11, 1900, 260, 0, 120);
+    ID3D11DeviceContext* context = static_cast<D3D11RenderEnv*>(D3D11Base(wide).GetRenderEnv())->pD3d11Context;
     int draws = 0, uploads = 0;
     using Drawing = VtablePatch<&ID3D11DeviceContext::Draw>;
     using Uploading = VtablePatch<&ID3D11DeviceContext::UpdateSubresource>;
@@ -332,32 +373,33 @@ TEST_F(D3D11, ALineIsOneDrawAndItsAtlasIsUploadedOnlyWithNewGlyphs)
     });
 
     std::string han;
-    for (unsigned code = 0x56FD; code < 0x56FD + 8 * 37; code += 37)
+    std::u16string hanGlyphs;
+    for (unsigned code = 0x56FD; code < 0x56FD + 8 * 37; code += 37) {
         han += Utf8Of(code);
+        hanGlyphs += static_cast<char16_t>(code);
+    }
+    constexpr uint32_t kHanSize = 200;
+    const LineCost han200 = CostInAnEmptiedAtlas(hanGlyphs, kHanSize);
+    ASSERT_GT(han200.uploads, 1) << "even an emptied atlas would take the whole line";
     constexpr char kLine[] = "Seq 1024: 40 ms, lost 7%";
     const struct {
         const char* text;
         uint32_t size;
-        int draws, uploads;
+        LineCost cost;
     } cases[] = {
-        {kLine, 16, 1, 1},
-        {kLine, 16, 1, 0},
-        {kLine, 18, 1, 1},
-        // These fill the atlas, which is emptied for them and takes the first two and the fourth: the others get a
-        // texture, an upload and a draw of their own.
-        {han.c_str(), 200, 7, 6},
-        // Emptied for them.
-        {kLine, 16, 1, 1},
+        {kLine, 16, {1, 1}}, {kLine, 16, {1, 0}}, // nothing new
+        {kLine, 18, {1, 1}}, {han.c_str(), kHanSize, han200},
+        {kLine, 16, {1, 1}}, // the atlas was emptied for the line before
     };
-    for (const auto& [text, size, expectedDraws, expectedUploads] : cases) {
-        canvas.SetFont(kWhite, size);
+    for (const auto& [text, size, cost] : cases) {
+        wide.SetFont(kWhite, size);
         draws = uploads = 0;
-        canvas.Text(text, {4, 4});
-        EXPECT_EQ(draws, expectedDraws) << text << " at " << size;
-        EXPECT_EQ(uploads, expectedUploads) << text << " at " << size;
+        wide.Text(text, {4, 4});
+        EXPECT_EQ(draws, cost.draws) << text << " at " << size;
+        EXPECT_EQ(uploads, cost.uploads) << text << " at " << size;
     }
-    canvas.Present();
-    EXPECT_TRUE(canvas.window.Shows([](const Picture& picture) {
+    wide.Present();
+    EXPECT_TRUE(wide.window.Shows([](const Picture& picture) {
         return picture.Count(kWhite, {0, 0, 200, 30}, 60) > 100;
     }));
 }

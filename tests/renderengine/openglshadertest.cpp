@@ -1,4 +1,6 @@
 // Each GLSL program against its formula, read back from the screen.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include "base/renderbase/openglrenderbase.h"
 #include "renderengine/canvas.h"
@@ -229,19 +231,63 @@ TEST_F(Programs, FisheyesDewarpAndAreBlackBeyondTheLens)
     }
 }
 
+// The colours of the hue steps, worked out as the program is to: from blue through green and yellow to red, the steps
+// between two of them taking a third and two thirds of the difference of their hues off hue, saturation and value.
+namespace hue {
+
+using Hsv = std::array<double, 3>;
+
+double Mix(double a, double b, double t)
+{
+    return a * (1 - t) + b * t;
+}
+
+// Its saturation and hue are a little short of their ends, for the 0.001 that keeps them from dividing by 0.
+Hsv ToHsv(double r, double g, double b)
+{
+    const double k[4] = {0, -1.0 / 3, 2.0 / 3, -1};
+    const double greener = g >= b ? 1 : 0;
+    const double p[4] = {Mix(b, g, greener), Mix(g, b, greener), Mix(k[3], k[0], greener), Mix(k[2], k[1], greener)};
+    const double redder = r >= p[0] ? 1 : 0;
+    const double q[4] = {Mix(p[0], r, redder), p[1], Mix(p[3], p[2], redder), Mix(r, p[0], redder)};
+    const double d = q[0] - std::min(q[3], q[1]);
+    return {std::abs(q[2] + (q[3] - q[1]) / (6 * d + 0.001)), d / (q[0] + 0.001), q[0]};
+}
+
+Rgb ToRgb(Hsv hsv)
+{
+    const auto channel = [&](double offset) {
+        const double shifted = hsv[0] * 6 + offset;
+        double c = std::clamp(std::abs(shifted - 6 * std::floor(shifted / 6) - 3) - 1, 0.0, 1.0);
+        c = c * c * (3 - 2 * c);
+        return static_cast<int>(std::lround(255 * std::clamp(hsv[2] * Mix(1, c, hsv[1]), 0.0, 1.0)));
+    };
+    return {channel(0), channel(4), channel(2)};
+}
+
+Rgb OfStep(int step)
+{
+    const Hsv ends[] = {ToHsv(0, 0, 1), ToHsv(0, 1, 0), ToHsv(1, 1, 0), ToHsv(1, 0, 0)};
+    const Hsv& from = ends[step / 3];
+    const double taken = step % 3 == 0 ? 0 : (from[0] - ends[step / 3 + 1][0]) * (step % 3) / 3;
+    return ToRgb({std::clamp(from[0] - taken, 0.0, 1.0), std::clamp(from[1] - taken, 0.0, 1.0),
+                  std::clamp(from[2] - taken, 0.0, 1.0)});
+}
+
+} // namespace hue
+
 TEST_F(Programs, PointsTakeTheColourOfTheirHueStep)
 {
-    constexpr Rgb kSteps[] = {{0, 0, 255},    {25, 174, 227}, {44, 198, 158}, {0, 255, 0},   {73, 241, 14},
-                              {174, 227, 25}, {255, 255, 0},  {241, 182, 14}, {227, 78, 25}, {255, 0, 0}};
+    constexpr int kSteps = 10;
     std::vector<Vec4> points;
     std::vector<ExpectedPixel> pixels;
-    for (const Rgb color : kSteps) {
-        const auto step = static_cast<float>(points.size());
+    for (int i = 0; i < kSteps; ++i) {
+        const auto step = static_cast<float>(i);
         points.push_back({step / 5 - 1, step / 10, 0, step});
-        pixels.push_back(PixelAt(Mirrored(points.back().xyz()), color));
+        pixels.push_back(PixelAt(Mirrored(points.back().xyz()), hue::OfStep(i)));
     }
     const SceneConstData scene{&kModel, &kView, &kProjection};
-    Use(SHADER_NAME::Point3D, {.uVerNum = std::size(kSteps), .pVerticesPoint = points.data()});
+    Use(SHADER_NAME::Point3D, {.uVerNum = kSteps, .pVerticesPoint = points.data()});
     ASSERT_OK(SetConstants(&scene, 3));
     EXPECT_TRUE(Shows(nullptr, pixels));
 }

@@ -23,11 +23,12 @@ namespace {
 
 using test::Library;
 
-// Above what Korvel keeps back for the host when it opens a port, so that a refusal with room to spare still counts.
+// Whether a port may refuse to open for want of address space, as docs/integration.md has it: with less than 128 MiB
+// free, or 16 MiB in one piece.
 bool AddressSpaceIsShort()
 {
     constexpr int64_t kMiB = 1 << 20;
-    return test::FreeAddressSpaceBytes() < 192 * kMiB || test::LargestFreeRegionBytes() < 32 * kMiB;
+    return test::FreeAddressSpaceBytes() < 128 * kMiB || test::LargestFreeRegionBytes() < 16 * kMiB;
 }
 
 class Host {
@@ -249,11 +250,13 @@ void Host::CallDiag(int index)
         return;
     }
     case 3: {
-        const int32_t result = m_korvel.OpenDiag(port);
         // Ports that the host leaves open pile up, each with its thread and panel, until a 32-bit process is short
-        // of address space; from then on a port may refuse to open, as korvel.h says.
+        // of address space; from then on a port may refuse to open, as korvel.h says. The panels of the open ports
+        // take and give back some while they draw, so it counts as short when it is before the call or after it.
+        const bool shortBefore = AddressSpaceIsShort();
+        const int32_t result = m_korvel.OpenDiag(port);
         const bool opens = inRange && state.window && !state.open;
-        if (opens && result == KORVEL_ERR_FAILED && AddressSpaceIsShort()) {
+        if (opens && result == KORVEL_ERR_FAILED && (shortBefore || AddressSpaceIsShort())) {
             ++m_refused;
             return;
         }

@@ -21,6 +21,7 @@ TEST(Statistics, FrameDurationsFromAMillisecondToASecondCount)
 {
     for (const int64_t refused : std::initializer_list<int64_t>{0, -40'000, 999, 1'000'001, (1LL << 32) + 40'000})
         EXPECT_FALSE(TimingOfFrameDuration(refused)) << refused;
+    // 29.97 frames a second count as 29, whose frames last 34.48 ms, and so 34.
     for (const auto& [duration, rate, interval] : {std::tuple{33'366, 29, 34}, {1000, 1000, 1}, {1'000'000, 1, 1000}}) {
         EXPECT_EQ(TimingOfFrameDuration(duration).value().frameRate, rate);
         EXPECT_EQ(TimingOfFrameDuration(duration).value().intervalMs, interval);
@@ -39,6 +40,7 @@ TEST(Statistics, TheAverageSurvivesNegativeAndHugeSums)
         return Summarise({{Sample(0, a), Sample(0, b), Sample(0, c)}});
     };
     EXPECT_EQ(summaryOf(30, 50, 42), (CurveSummary{50, 30, 40}));
+    // The chart's top is never below 0, so a curve that is all below hangs from it.
     EXPECT_EQ(summaryOf(-10, -20, -60), (CurveSummary{0, -60, -30}));
     EXPECT_EQ(summaryOf(INT32_MAX, INT32_MAX, INT32_MAX), (CurveSummary{INT32_MAX, INT32_MAX, INT32_MAX}));
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 #include <gmock/gmock.h>
+#include "front/paneldesign.h"
 #include "panel/chartscale.h"
 
 namespace Korvel {
@@ -24,12 +25,35 @@ TEST(PanelLayout, ScalesDownByTruncating)
     EXPECT_EQ(half.m_nChartTop, 48);
     EXPECT_EQ(half.m_nPanelTop, 369);
     EXPECT_EQ(half.m_nPanelTop + half.m_nPanelHeight, 527);
+    // Two pixels of 1080 for the lines, whatever the width: 960 x 2 / 1080 truncates to 1, and 1920 x 2 / 1080 to 3.
     EXPECT_EQ(half.LineWidth(), 1u);
     EXPECT_EQ(kReference.LineWidth(), 3u);
     EXPECT_EQ(half.FontWidth(8), 4);
     EXPECT_EQ(kReference.FontWidth(8), 8);
-    EXPECT_EQ(kReference.ErrorRowY(9), 805 + 9 * 27);
+    for (int32_t row = 0; row < 10; ++row)
+        EXPECT_EQ(kReference.ErrorRowY(row), test::design::kFirstRowY + row * test::design::kRowSpacing);
+    // Six pixels of 1920 to each side of the point, and six of 1080 above and below it.
     EXPECT_EQ(kReference.AnomalyMarker({100, 50}), (RenderRect{94, 44, 106, 56}));
+}
+
+// At half the size every place of the layout is half that of the design's, truncated.
+TEST(PanelLayout, HalfTheSizeIsHalfThePlaces)
+{
+    const PanelLayout half(960, 540);
+    const auto places = [](const PanelLayout& layout) {
+        return std::vector<int32_t>{layout.m_nAxisX,       layout.m_nCurveRight,
+                                    layout.m_nChartTop,    layout.m_nChartHeight,
+                                    layout.m_nScaleLabelX, layout.m_nPanelLeft,
+                                    layout.m_nPanelTop,    layout.m_nPanelWidth,
+                                    layout.m_nPanelHeight, layout.m_nTextLeft,
+                                    layout.m_nHeadingY,    layout.m_nFirstRowY,
+                                    layout.m_nStartTimeY,  layout.m_nCountLabelY,
+                                    layout.m_nCountValueY, layout.m_nOverviewLeft - layout.m_nTextLeft};
+    };
+    std::vector<int32_t> halved = places(kReference);
+    for (int32_t& place : halved)
+        place /= 2;
+    EXPECT_EQ(places(half), halved);
 }
 
 TEST(PanelLayout, EverySizeGivesWhatTheEngineAccepts)
@@ -149,7 +173,7 @@ TEST(ChartScale, AFlatCurveGetsARangeAroundIt)
         const ChartScale scale = ChartScale::Fit(kReference, value, value, kPoints).value();
         EXPECT_EQ(scale.Min(), min);
         EXPECT_EQ(scale.Max(), max);
-        EXPECT_EQ(scale.Y(value), 401);
+        EXPECT_EQ(scale.Y(value), test::design::kMiddleY);
     }
     EXPECT_FALSE(ChartScale::Fit(kReference, 0, 0, kPoints));
 }
@@ -160,9 +184,10 @@ TEST(ChartScale, TheRangeMeetsItsTicksWhateverTheValues)
         {30, 50}, {1000, 1001}, {-5, 0}, {INT32_MAX - 1, INT32_MAX}, {INT32_MIN, INT32_MAX}};
     for (const auto& [min, max] : ranges) {
         const ChartScale scale = ChartScale::Fit(kReference, max, min, kPoints).value();
-        EXPECT_EQ(scale.Y(max), 147);
-        EXPECT_NEAR(scale.Y(min), 656, 1);
-        EXPECT_EQ(scale.X(100), 714);
+        EXPECT_EQ(scale.Y(max), test::design::kTopY);
+        EXPECT_NEAR(scale.Y(min), test::design::kBottomY, 1);
+        for (const int index : {0, 100, kPoints - 1})
+            EXPECT_EQ(scale.X(index), test::design::PointX(index));
     }
 }
 

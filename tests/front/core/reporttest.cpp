@@ -77,7 +77,10 @@ TEST(Report, OverLongTextsAreCut)
 {
     ReportContent content{};
     content.channelId = std::string(5000, 'c');
-    EXPECT_THAT(FormatReport(content), testing::HasSubstr("\n  " + std::string(4091, 'c') + "          RealTime\n"));
+    // The line of the ids is written in two pieces, of which the first is cut at kMostPiece characters.
+    constexpr size_t kMostPiece = 4093;
+    const std::string idsPiece = "  " + std::string(kMostPiece - 2, 'c');
+    EXPECT_THAT(FormatReport(content), testing::HasSubstr("\n" + idsPiece + "          RealTime\n"));
 }
 
 // A detail line is cut at 1023 bytes; the time's suffix gives way, by whole characters of UTF-8, so that the frame

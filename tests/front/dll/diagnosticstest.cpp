@@ -334,11 +334,16 @@ TEST_F(Diagnostics, ANewWindowForAnOpenPortIsUsedFromTheNextOpen)
     port.Close();
 }
 
+// Every interval of five frame intervals is unsmooth, but the oldest interval kept, which has none before it to be
+// compared with. The report lists the newest anomalies, oldest first, after its eleven lines.
 TEST_F(Diagnostics, The200NewestSamplesAnd100NewestAnomaliesAreKept)
 {
-    const std::string report = ReportOf([](Port& port) { port.Play(300, 200); });
-    EXPECT_THAT(report, HasSubstr("\n0                        199\nDetails\nUnSmooth    2024-03-07 08:09:10,Seq 201,"));
-    EXPECT_EQ(std::ranges::count(report, '\n'), 11 + 100);
+    constexpr int kPlayed = 300, kKeptSamples = 200, kKeptAnomalies = 100, kFixedLines = 11;
+    const std::string report = ReportOf([](Port& port) { port.Play(kPlayed, 5 * Port::kNormalMs); });
+    EXPECT_THAT(report, HasSubstr("\n0                        " + std::to_string(kKeptSamples - 1) +
+                                  "\nDetails\nUnSmooth    2024-03-07 08:09:10,Seq " +
+                                  std::to_string(kPlayed - kKeptAnomalies + 1) + ","));
+    EXPECT_EQ(std::ranges::count(report, '\n'), kFixedLines + kKeptAnomalies);
 }
 
 TEST_F(Diagnostics, TheReportGoesToTheLastFileThatCouldBeMade)

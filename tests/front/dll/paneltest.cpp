@@ -5,6 +5,7 @@
 #include <thread>
 #include "front/host/panel.h"
 #include "front/host/port.h"
+#include "front/paneldesign.h"
 #include "support/usage.h"
 
 namespace test {
@@ -13,19 +14,16 @@ namespace {
 using namespace testing;
 
 // Places at 1920 by 1080.
-constexpr int kTopY = 147, kMiddleY = 401, kBottomY = 655;
+using design::kTopY, design::kMiddleY, design::kBottomY, design::PointX;
 constexpr RECT kTitle{40, 97, 400, 125};
 constexpr RECT kOverviewHeading{1440, 750, 1600, 780};
 constexpr RECT kDetailsHeading{40, 750, 200, 780};
 
-constexpr int PointX(int index)
-{
-    return 29 + 1371 * index / 200;
-}
-
+// Where the row's text has ink, below the row's top.
 constexpr RECT ErrorRow(int row, int left = 40, int right = 1000)
 {
-    return {left, 807 + 27 * row, right, 830 + 27 * row};
+    const int top = design::kFirstRowY + design::kRowSpacing * row;
+    return {left, top + 2, right, top + 25};
 }
 
 // The pixels of a colour within a few of a place.
