@@ -35,11 +35,15 @@ constexpr int kWarmPorts = 40, kPlayedFrames = 50;
 constexpr int32_t kFrameBeforeGap = 10, kFramesLeftOut = 9;
 constexpr char kGapInReport[] =
     "\n1                        0\nDetails\nSkip Frames 2024-03-07 08:09:10,Seq 20,Frame loss\n";
-// What docs/integration.md promises a 32-bit process under Wine: about 100 ports open, 57 of them with a panel. They
-// follow from the address space that is free at the first port, at 2 to 3 MiB a port, so every few MiB that Wine, the
-// graphics driver or the fonts took beforehand moves them by one. A fifth either way allows for some 25 MiB of that; a
-// panel reserve 64 MiB larger halves the panels, and a refusal of every port or every panel is far outside it.
-constexpr int kDocumentedOpen = 100, kDocumentedWithPanel = 57;
+// What docs/integration.md promises a 32-bit process under Wine: 80 to 100 ports open, 38 to 58 of them with a panel.
+// They follow from the address space that is free at each open, at 2 to 3 MiB a port, and runs of one build on one
+// machine spread over that whole range (80 to 99 ports, 38 to 58 panels, measured). A fifth beyond either end allows
+// for what Wine or the fonts take beforehand; a panel reserve 64 MiB larger (27 panels) and a refusal of every port
+// or every panel are outside it.
+struct Documented {
+    int least, most;
+};
+constexpr Documented kDocumentedOpen{80, 100}, kDocumentedWithPanel{38, 58};
 constexpr uint32_t kCallBoundMs = 60'000, kSettleMs = 30'000;
 constexpr double kMiB = 1 << 20;
 
@@ -202,10 +206,13 @@ void AllPorts::CheckReports(const std::vector<bool>& panels) const
 
 void CheckCounts(int opened, int withPanel)
 {
-    const auto within = [](int count, int documented) { return std::abs(count - documented) <= documented / 5; };
+    const auto within = [](int count, Documented documented) {
+        return count >= documented.least - documented.least / 5 && count <= documented.most + documented.most / 5;
+    };
     if (sizeof(void*) == 4 && !(within(opened, kDocumentedOpen) && within(withPanel, kDocumentedWithPanel)))
-        Fault("%d ports opened and %d of them with a panel, where the documentation promises about %d and %d", opened,
-              withPanel, kDocumentedOpen, kDocumentedWithPanel);
+        Fault("%d ports opened and %d of them with a panel, where the documentation promises %d to %d and %d to %d",
+              opened, withPanel, kDocumentedOpen.least, kDocumentedOpen.most, kDocumentedWithPanel.least,
+              kDocumentedWithPanel.most);
 }
 
 void AllPorts::Round(uint32_t count, bool print)
