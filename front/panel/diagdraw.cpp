@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include "util/addressspace.h"
+#include "util/guarded.h"
 
 namespace Korvel {
 namespace {
@@ -17,8 +18,6 @@ constexpr uint32_t kBandOutline = 2;
 constexpr int32_t kLabelFontWidth = 10, kTextFontWidth = 8;
 constexpr int32_t kLabelFontWeight = 10, kTextFontWeight = 8;
 constexpr int32_t kProportionalFace = 0, kFixedFace = 1;
-// Far longer than a frame takes, even ten panels at once under emulation.
-constexpr ULONGLONG kLetGoPatienceMs = 5000;
 
 void* CreateRenderHandle(HWND window)
 {
@@ -57,38 +56,51 @@ private:
     const bool m_bCounted, m_bGiven;
 };
 
-} // namespace
-
-// Watched first, so that a destruction that begins while the swap chain is made is not missed. It cannot wait for the
-// making, which may need the window's thread; the handle is then kept, unused, until the window has gone.
-CDiagDraw::CDiagDraw(HWND window, int32_t maxPoints, TimeStamp enterTime)
-    : m_hDiagWnd(window), m_nMaxPoints(maxPoints), m_stEnterTime(enterTime)
+std::shared_ptr<CNxEvent> NewLetGoEvent()
 {
-    WatchWindow(window, *this);
-    platform::Unique<void*, &RENDER_Destroy> render(CreateRenderHandle(window));
-    const std::lock_guard lock(m_lockRender);
-    m_bSharesDevice = RENDER_GetRenderType(render.get()) == RENDER_TYPE_D3D11;
-    if (!m_bWindowGone)
-        RENDER_ClearScreen(render.get(), &kClear);
-    m_hRender = std::move(render);
+    std::shared_ptr<CNxEvent> event = std::make_shared<CNxEvent>();
+    return event->Create() ? event : nullptr;
 }
 
+} // namespace
+
+// Watched first, so that a destruction that begins while the swap chain is made is not missed. The destruction waits
+// for the making, taking the messages that it may need meanwhile, and the handle is released as soon as it is made.
+CDiagDraw::CDiagDraw(HWND window, int32_t maxPoints, TimeStamp enterTime, HANDLE wakeWorker)
+    : m_hDiagWnd(window), m_nMaxPoints(maxPoints), m_stEnterTime(enterTime), m_hWakeWorker(wakeWorker)
+{
+    Guarded([&] { m_pLetGo = NewLetGoEvent(); });
+    WatchWindow(window, *this);
+    m_hRender.reset(CreateRenderHandle(window));
+    m_bSharesDevice = RENDER_GetRenderType(m_hRender.get()) == RENDER_TYPE_D3D11;
+    if (m_bWindowGone)
+        ReleaseRender();
+    else
+        RENDER_ClearScreen(m_hRender.get(), &kClear);
+}
+
+// Once no destruction can ask any more, the handle goes; and a destruction that asked just before is let go.
 CDiagDraw::~CDiagDraw()
 {
     StopWatching(*this);
+    ReleaseRender();
 }
 
-// Should a frame ever wait for the thread that is destroying the window, this would hang the host; so it gives up,
-// leaving the panel to draw on until its worker finds the window gone.
-void CDiagDraw::LetGoOfWindow()
+std::shared_ptr<CNxEvent> CDiagDraw::LetGoOfWindow()
 {
+    if (m_bAbandoned)
+        return nullptr;
     m_bWindowGone = true;
-    std::unique_lock lock(m_lockRender, std::defer_lock);
-    for (const ULONGLONG deadline = GetTickCount64() + kLetGoPatienceMs; !m_bAbandoned && !lock.try_lock(); Sleep(1))
-        if (GetTickCount64() > deadline)
-            return;
-    if (lock)
-        m_hRender.reset();
+    if (m_hWakeWorker)
+        SetEvent(m_hWakeWorker);
+    return m_pLetGo;
+}
+
+void CDiagDraw::ReleaseRender()
+{
+    m_hRender.reset();
+    if (m_pLetGo)
+        m_pLetGo->Signal();
 }
 
 void CDiagDraw::SetCurveType(CurveType type)
@@ -114,11 +126,10 @@ CDiagDraw::Captions CDiagDraw::CopyCaptions()
 
 void CDiagDraw::Draw(const QoeSnapshot& snapshot)
 {
-    const std::lock_guard lock(m_lockRender);
-    // A window of another process, one that went unseen, or one whose destruction began while the panel was made.
-    if (m_hRender && !IsWindow(m_hDiagWnd))
-        m_hRender.reset();
-    if (!m_hRender || m_bWindowGone || snapshot.samples.size() < kMinCurveSamples)
+    // A window whose destruction has begun, one of another process, or one that went unseen.
+    if (m_bWindowGone || (m_hRender && !IsWindow(m_hDiagWnd)))
+        ReleaseRender();
+    if (!m_hRender || snapshot.samples.size() < kMinCurveSamples)
         return;
     const Captions captions = CopyCaptions();
     if (!UpdateLayout(captions.m_strParam144))
