@@ -201,14 +201,20 @@ FontInfo CDiagDraw::FontInfoOf(Font font) const
             label ? kLabelFontWeight : kTextFontWeight};
 }
 
+// Once the window's destruction has begun, the frame under way ends at its next call: each call may wait behind other
+// panels on the shared device, and the destruction waits for the frame.
 bool CDiagDraw::Use(Font font)
 {
+    if (m_bWindowGone)
+        return false;
     const FontInfo info = FontInfoOf(font);
     return RENDER_SetFontInfo(m_hRender.get(), &info) == RENDER_OK;
 }
 
 bool CDiagDraw::Use(Pen pen)
 {
+    if (m_bWindowGone)
+        return false;
     ElementInfo info{m_layout.LineWidth(), pen == Pen::Curve ? kCyan : kAmber, LINE_TYPE_SOLID, nullptr, nullptr};
     if (pen == Pen::Background)
         info = {kBandOutline, kBand, LINE_TYPE_SOLID, nullptr, &kBand};
@@ -219,6 +225,8 @@ bool CDiagDraw::Use(Pen pen)
 
 bool CDiagDraw::Print(const char* text, RenderPoint2D_ at)
 {
+    if (m_bWindowGone)
+        return false;
     const RenderPoint2D_ inside = m_layout.KeepInside(at);
     return RENDER_DrawCharacters(m_hRender.get(), text, &inside, 0) == RENDER_OK;
 }

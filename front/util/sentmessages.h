@@ -5,10 +5,10 @@
 // lock that such work holds, must go on taking the messages sent to it, or every thread would wait for ever.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <span>
 #include <windows.h>
+#include <platform/mutex.h>
 
 namespace Korvel {
 
@@ -18,21 +18,26 @@ namespace Korvel {
 DWORD WaitTakingSentMessages(std::span<const HANDLE> handles, uint32_t timeoutMs);
 
 // A recursive lock whose waiters take sent messages meanwhile: one thread's operation on a port may need the
-// windows of a thread that is waiting for the port. Made on first use; a lock that cannot be made throws
-// std::bad_alloc.
+// windows of a thread that is waiting for the port. It holds a system event only while a thread waits for it, so that
+// a lock for every port costs no handle; an event that cannot be made throws std::bad_alloc.
 class SentMessageMutex {
 public:
     SentMessageMutex() = default;
-    ~SentMessageMutex();
     SentMessageMutex(const SentMessageMutex&) = delete;
     SentMessageMutex& operator=(const SentMessageMutex&) = delete;
 
     void lock();
-    void unlock() { ReleaseMutex(m_mutex.load()); }
+    void unlock();
 
 private:
-    // The system's mutex is recursive, can be waited on among messages, and is given up by a thread that dies.
-    std::atomic<HANDLE> m_mutex = nullptr;
+    // True when this thread holds the lock now, or a wait is needed; then the event to wait on is given.
+    bool TryLock(DWORD thread, HANDLE& wakeUp, bool waiting);
+
+    platform::Mutex m_state; // guards the rest, and is held only to look and change it
+    DWORD m_owner = 0;
+    int m_depth = 0;
+    int m_waiters = 0;
+    HANDLE m_wakeUp = nullptr; // set when the lock is given up; only while there are waiters
 };
 
 } // namespace Korvel
