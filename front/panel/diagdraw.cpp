@@ -71,7 +71,8 @@ CDiagDraw::CDiagDraw(HWND window, int32_t maxPoints, TimeStamp enterTime, HANDLE
 {
     Guarded([&] { m_pLetGo = NewLetGoEvent(); });
     WatchWindow(window, *this);
-    m_hRender.reset(CreateRenderHandle(window));
+    if (!m_bWindowGone)
+        m_hRender.reset(CreateRenderHandle(window));
     m_bSharesDevice = RENDER_GetRenderType(m_hRender.get()) == RENDER_TYPE_D3D11;
     if (m_bWindowGone)
         ReleaseRender();
@@ -139,7 +140,8 @@ void CDiagDraw::Draw(const QoeSnapshot& snapshot)
         return;
     // Shapes that are neither presented nor discarded would pile up in the engine, frame after frame.
     platform::Unique<void*, &RENDER_DiscardFrame> unfinishedFrame(m_hRender.get());
-    if (DrawFrame(snapshot, captions) && RENDER_Present(m_hRender.get()) == RENDER_OK)
+    // A frame that the window's destruction cut short is never presented: the window may be half gone.
+    if (DrawFrame(snapshot, captions) && !m_bWindowGone && RENDER_Present(m_hRender.get()) == RENDER_OK)
         std::ignore = unfinishedFrame.release();
 }
 

@@ -32,6 +32,9 @@ struct Watched {
 platform::Mutex g_watchMutex;
 std::vector<ThreadHook> g_hooks;
 std::vector<Watched> g_watched;
+// Windows whose destruction has begun, until they have gone: a panel made on one of them meanwhile, while its window
+// procedure runs WM_DESTROY, say, would never hear of the destruction.
+std::vector<HWND> g_dying;
 
 // A destruction reports only the window that was named, not its children, which go with it.
 bool Concerns(const Watched& watched, HWND destroyed)
@@ -39,10 +42,22 @@ bool Concerns(const Watched& watched, HWND destroyed)
     return watched.window == destroyed || IsChild(destroyed, watched.window);
 }
 
+void ForgetTheGone()
+{
+    std::erase_if(g_dying, [](HWND window) { return !IsWindow(window); });
+}
+
+bool IsDying(HWND window)
+{
+    return std::ranges::any_of(g_dying, [&](HWND dying) { return dying == window || IsChild(dying, window); });
+}
+
 std::vector<std::shared_ptr<CNxEvent>> AskToLetGo(HWND destroyed)
 {
     std::vector<std::shared_ptr<CNxEvent>> done;
     const std::lock_guard lock(g_watchMutex);
+    ForgetTheGone();
+    Guarded([&] { g_dying.push_back(destroyed); });
     for (const Watched& watched : g_watched)
         if (Concerns(watched, destroyed))
             if (std::shared_ptr<CNxEvent> event = watched.user->LetGoOfWindow())
@@ -106,6 +121,9 @@ void WatchWindow(HWND window, WindowUser& user)
         g_watched.reserve(g_watched.size() + 1); // so that a hook once counted always has its user
         g_watched.push_back({window, &user, HookThreadOf(window)});
     });
+    ForgetTheGone();
+    if (IsDying(window))
+        user.LetGoOfWindow();
 }
 
 void StopWatching(WindowUser& user)
