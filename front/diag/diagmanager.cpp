@@ -53,10 +53,15 @@ HWND DiagManager::GetHwnd(uint32_t port) const
 DiagManager::Result DiagManager::Open(uint32_t port)
 {
     Opening made = 0;
-    return Open(port, made);
+    return OpenPort(port, made, true);
 }
 
 DiagManager::Result DiagManager::Open(uint32_t port, Opening& made)
+{
+    return OpenPort(port, made, false);
+}
+
+DiagManager::Result DiagManager::OpenPort(uint32_t port, Opening& made, bool byHost)
 {
     made = 0;
     Port& entry = ports[port];
@@ -66,9 +71,19 @@ DiagManager::Result DiagManager::Open(uint32_t port, Opening& made)
         const std::lock_guard lock(g_diagManagerMutex);
         if (!entry.window)
             return Result::NoWindow;
-        // Open already, or being opened or closed further up this thread's stack, by a window procedure.
-        if (entry.stage != Stage::Closed)
+        switch (entry.stage) {
+        case Stage::Open:
+            // So the watcher's close, which names the opening that it made, passes them by.
+            if (byHost)
+                entry.opening = ++lastOpening;
             return Result::Ok;
+        case Stage::Opening: // further up this thread's stack, from a window procedure
+            return Result::Ok;
+        case Stage::Closing: // likewise; opening now would be undone by that close
+            return Result::Failed;
+        case Stage::Closed:
+            break;
+        }
         window = entry.window;
     }
     // Short of address space, a new port fails as though it could not be made.
@@ -82,18 +97,28 @@ DiagManager::Result DiagManager::Open(uint32_t port, Opening& made)
         const std::lock_guard lock(g_diagManagerMutex);
         entry.process = std::move(created);
         entry.stage = Stage::Opening;
+        entry.closeWhenOpen = false;
     }
 
     const bool started = Guarded(0, [&] { return process.Start() ? 1 : 0; }) != 0;
     std::unique_ptr<CQoeProcess> failed; // deleted once the lock is released
-    const std::lock_guard lock(g_diagManagerMutex);
-    if (!started) {
-        failed = std::move(entry.process);
-        entry.stage = Stage::Closed;
-        return Result::Failed;
+    {
+        const std::lock_guard lock(g_diagManagerMutex);
+        if (!started) {
+            failed = std::move(entry.process);
+            entry.stage = Stage::Closed;
+            return Result::Failed;
+        }
+        entry.opening = ++lastOpening;
+        // The close came after the open, so it is done after it; until then the port was not open to its thread.
+        if (!entry.closeWhenOpen) {
+            entry.stage = Stage::Open;
+            made = entry.opening;
+            return Result::Ok;
+        }
+        entry.stage = Stage::Closing;
     }
-    entry.stage = Stage::Open;
-    made = entry.opening = ++lastOpening;
+    Stop(entry, process);
     return Result::Ok;
 }
 
@@ -106,17 +131,32 @@ DiagManager::Result DiagManager::Close(uint32_t port, Opening opening)
 {
     Port& entry = ports[port];
     const std::lock_guard portLock(entry.lock);
-    // From here on statistics are refused, as though they came after the close.
-    CQoeProcess* process = FindOpenProcess(entry, opening, Stage::Closing);
-    if (!process)
-        return Result::Ok;
-    process->Stop();
+    CQoeProcess* process = nullptr;
+    {
+        const std::lock_guard lock(g_diagManagerMutex);
+        // Only this thread can be opening it, further up its stack, for it holds the port's lock.
+        if (entry.stage == Stage::Opening && opening == 0) {
+            entry.closeWhenOpen = true;
+            return Result::Ok;
+        }
+        process = OpenProcess(entry, opening);
+        if (!process)
+            return Result::Ok;
+        // From here on statistics are refused, as though they came after the close.
+        entry.stage = Stage::Closing;
+    }
+    Stop(entry, *process);
+    return Result::Ok;
+}
+
+void DiagManager::Stop(Port& entry, CQoeProcess& process)
+{
+    process.Stop();
     std::unique_ptr<CQoeProcess> closed; // deleted once the lock is released
     const std::lock_guard lock(g_diagManagerMutex);
     closed = std::move(entry.process);
     entry.stage = Stage::Closed;
     entry.opening = 0;
-    return Result::Ok;
 }
 
 CQoeProcess* DiagManager::OpenProcess(const Port& entry, Opening opening) const

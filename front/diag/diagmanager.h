@@ -4,6 +4,7 @@
 #include <memory>
 #include <platform/mutex.h>
 #include "diag/qoeprocess.h"
+#include "util/sentmessages.h"
 
 namespace Korvel {
 
@@ -18,6 +19,11 @@ extern platform::RecursiveMutex g_diagManagerMutex;
 //
 // The operations on one port act one after another: each holds the port's operation lock, and its diagnostics are
 // made and stopped under it. Statistics need only the manager's lock, and are taken while the port is open.
+//
+// A thread that waits for a port's lock, or for its diagnostics to be made or stopped, takes the messages sent to its
+// windows meanwhile (see util/sentmessages.h). So a window procedure of that thread may call in while it waits, also
+// on the same port: a close while the port is being opened further up the stack closes it once it is open, an open
+// while it is being closed fails, and any other operation finds the port closed.
 class DiagManager {
 public:
     enum class Result : int32_t {
@@ -30,7 +36,8 @@ public:
     Result SetHwnd(uint32_t port, HWND window);
     HWND GetHwnd(uint32_t port) const;
 
-    // Both succeed when there is nothing to do.
+    // Both succeed when there is nothing to do. The host's open of diagnostics that the watcher made makes them the
+    // host's: the watcher's close passes them by.
     Result Open(uint32_t port);
     Result Close(uint32_t port);
     Result SetCurveType(uint32_t port, CurveType type);
@@ -63,12 +70,16 @@ private:
     };
 
     struct Port {
-        platform::RecursiveMutex lock; // held by every operation on the port but statistics
+        SentMessageMutex lock; // held by every operation on the port but statistics
         HWND window = nullptr;
         Stage stage = Stage::Closed;
         std::unique_ptr<CQoeProcess> process; // from the start of opening to the end of closing
         Opening opening = 0;
+        bool closeWhenOpen = false; // asked for by a window procedure of the thread that is opening the port
     };
+
+    Result OpenPort(uint32_t port, Opening& made, bool byHost);
+    void Stop(Port& entry, CQoeProcess& process);
 
     // The port's diagnostics while it is open (and, when given, of that opening), under the manager's lock.
     CQoeProcess* OpenProcess(const Port& entry, Opening opening = 0) const;

@@ -3,6 +3,7 @@
 #include "diag/qoeprocess.h"
 #include "panel/diagdraw.h"
 #include "util/guarded.h"
+#include "util/sentmessages.h"
 
 namespace Korvel {
 namespace {
@@ -21,8 +22,22 @@ DWORD WINAPI CQoeProcess::QoeThreadProc(void* process)
     return 0;
 }
 
+void CQoeProcess::MakePanel()
+{
+    Guarded([this] {
+        m_pDiagDraw.reset(new (std::nothrow) CDiagDraw(m_hWindow, m_nMaxListSize, m_stEnterTime, m_wakeUp.Handle()));
+    });
+    m_bHadPanel = m_pDiagDraw != nullptr;
+    m_panelMade.Signal();
+}
+
+// The panel's graphics objects are made, used and released here alone, so that no thread of the host enters the
+// graphics runtime for them, with or without a lock of Korvel's: a thread that owns windows only waits for this one,
+// taking the messages that the runtime may send it meanwhile.
 void CQoeProcess::ThreadLoop()
 {
+    MakePanel();
+    const HANDLE wakeUps[] = {m_event.Handle(), m_wakeUp.Handle()};
     while (!m_bStop) {
         Guarded([this] {
             QoeSnapshot snapshot;
@@ -30,8 +45,11 @@ void CQoeProcess::ThreadLoop()
             if (m_pDiagDraw)
                 m_pDiagDraw->Draw(snapshot);
         });
-        m_event.Wait(m_nFrameIntervalMs);
+        WaitTakingSentMessages(wakeUps, m_nFrameIntervalMs);
     }
+    // Unloading holds the loader lock, which releasing the panel may need here; it destroys the panel itself.
+    if (!m_bAbandoned)
+        m_pDiagDraw.reset();
 }
 
 std::vector<StatSample> CQoeProcess::CopyCurveSamples(CurveType curveType) const

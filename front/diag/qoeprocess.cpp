@@ -6,6 +6,7 @@
 #include "util/clock.h"
 #include "util/guarded.h"
 #include "util/path.h"
+#include "util/sentmessages.h"
 
 namespace Korvel {
 
@@ -13,13 +14,11 @@ CQoeProcess::CQoeProcess(HWND window) : m_hWindow(window), m_stEnterTime(LocalTi
 
 bool CQoeProcess::Start()
 {
-    if (!m_event.Create())
+    if (!m_event.Create() || !m_wakeUp.Create(true) || !m_panelMade.Create() || !m_thread.Start(QoeThreadProc, this))
         return false;
-    m_pDiagDraw.reset(new (std::nothrow) CDiagDraw(m_hWindow, m_nMaxListSize, m_stEnterTime));
-    if (m_thread.Start(QoeThreadProc, this))
-        return true;
-    m_pDiagDraw.reset();
-    return false;
+    const HANDLE made = m_panelMade.Handle();
+    WaitTakingSentMessages({&made, 1}, INFINITE);
+    return true;
 }
 
 CQoeProcess::~CQoeProcess()
@@ -36,7 +35,7 @@ void CQoeProcess::RequestStop()
 void CQoeProcess::Stop()
 {
     RequestStop();
-    const bool workerReturned = m_thread.Stop(INFINITE);
+    const bool workerReturned = m_thread.Stop(INFINITE, true);
     m_event.Close();
     Guarded([this] { WriteReport(); });
     // A host DLL may close its ports while the process exits. The system has then killed the worker and the graphics
@@ -51,6 +50,7 @@ void CQoeProcess::Stop()
 
 bool CQoeProcess::Abandon(uint32_t timeoutMs)
 {
+    m_bAbandoned = true;
     RequestStop();
     m_reportFile.Close();
     return m_thread.Stop(timeoutMs);
@@ -92,7 +92,7 @@ void CQoeProcess::WriteReport()
         .unsmoothCount = m_nUnsmooth,
         .anomalies = m_anomalies.Copy(),
         .timeSuffix = m_strParam144,
-        .withCauseTexts = m_pDiagDraw != nullptr,
+        .withCauseTexts = m_bHadPanel,
     }));
     m_reportFile.Close();
 }

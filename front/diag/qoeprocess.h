@@ -40,8 +40,9 @@ public:
     explicit CQoeProcess(HWND window);
     ~CQoeProcess();
 
-    // Makes the panel and starts the worker. Without a panel the port still analyses. False when there can be no
-    // worker: then the panel is gone again, and the object is only to be deleted.
+    // Starts the worker and waits for it to make the panel, taking the messages sent to this thread's windows
+    // meanwhile. Without a panel the port still analyses. False when there can be no worker: then the object is only
+    // to be deleted.
     bool Start();
 
     void OnStatisticMessage(StatisticType type, int64_t value, int32_t frameSeq, const SYSTEMTIME* time);
@@ -51,7 +52,8 @@ public:
     // Creates the file that Stop will fill. A failure changes nothing.
     bool PrepareReport(const char* path);
 
-    // Waits for the worker's current pass, writes the report and destroys the panel.
+    // Waits for the worker's current pass and for the worker to destroy the panel, taking the messages sent to this
+    // thread's windows meanwhile, and writes the report.
     void Stop();
 
     // Asks the worker to end, without waiting for it.
@@ -71,6 +73,7 @@ private:
 
     static DWORD WINAPI QoeThreadProc(void* process);
     void ThreadLoop();
+    void MakePanel();
     void AnalyseCurve(CurveType curveType, QoeSnapshot& snapshot);
     std::optional<DiagAnomaly> AnalyseNewSample(const StatSample& sample, int32_t& repeatCount);
     DiagAnomaly ClassifyUnsmooth(const StatSample& sample);
@@ -92,6 +95,7 @@ private:
     std::atomic<int32_t> m_nValue1006 = 0; // the input frame rate
     std::atomic<CurveType> m_eCurveType = CurveType::AuxiliaryTime;
     std::atomic<bool> m_bStop = false;
+    std::atomic<bool> m_bAbandoned = false; // by unloading, which destroys the panel itself
 
     // The worker's own, until it has ended.
     std::optional<StatSample> m_lastAnalysed;
@@ -109,8 +113,12 @@ private:
     std::string m_strDeviceId;
     CNxFile m_reportFile;
 
+    // Made and destroyed by the worker. The host's threads use it between the two, while the port is open.
     std::unique_ptr<CDiagDraw> m_pDiagDraw;
-    CNxEvent m_event; // cuts the worker's sleep short
+    bool m_bHadPanel = false;
+    CNxEvent m_event;     // ends the worker's sleep, for good
+    CNxEvent m_wakeUp;    // ends one sleep of the worker: its window is going
+    CNxEvent m_panelMade; // by the worker, or given up
     CNxThread m_thread;
 };
 

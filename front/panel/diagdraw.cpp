@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include "util/addressspace.h"
+#include "util/guarded.h"
 
 namespace Korvel {
 namespace {
@@ -17,8 +18,6 @@ constexpr uint32_t kBandOutline = 2;
 constexpr int32_t kLabelFontWidth = 10, kTextFontWidth = 8;
 constexpr int32_t kLabelFontWeight = 10, kTextFontWeight = 8;
 constexpr int32_t kProportionalFace = 0, kFixedFace = 1;
-// Far longer than a frame takes, even ten panels at once under emulation.
-constexpr ULONGLONG kLetGoPatienceMs = 5000;
 
 void* CreateRenderHandle(HWND window)
 {
@@ -57,38 +56,52 @@ private:
     const bool m_bCounted, m_bGiven;
 };
 
-} // namespace
-
-// Watched first, so that a destruction that begins while the swap chain is made is not missed. It cannot wait for the
-// making, which may need the window's thread; the handle is then kept, unused, until the window has gone.
-CDiagDraw::CDiagDraw(HWND window, int32_t maxPoints, TimeStamp enterTime)
-    : m_hDiagWnd(window), m_nMaxPoints(maxPoints), m_stEnterTime(enterTime)
+std::shared_ptr<CNxEvent> NewLetGoEvent()
 {
-    WatchWindow(window, *this);
-    platform::Unique<void*, &RENDER_Destroy> render(CreateRenderHandle(window));
-    const std::lock_guard lock(m_lockRender);
-    m_bSharesDevice = RENDER_GetRenderType(render.get()) == RENDER_TYPE_D3D11;
-    if (!m_bWindowGone)
-        RENDER_ClearScreen(render.get(), &kClear);
-    m_hRender = std::move(render);
+    std::shared_ptr<CNxEvent> event = std::make_shared<CNxEvent>();
+    return event->Create() ? event : nullptr;
 }
 
+} // namespace
+
+// Watched first, so that a destruction that begins while the swap chain is made is not missed. The destruction waits
+// for the making, taking the messages that it may need meanwhile, and the handle is released as soon as it is made.
+CDiagDraw::CDiagDraw(HWND window, int32_t maxPoints, TimeStamp enterTime, HANDLE wakeWorker)
+    : m_hDiagWnd(window), m_nMaxPoints(maxPoints), m_stEnterTime(enterTime), m_hWakeWorker(wakeWorker)
+{
+    Guarded([&] { m_pLetGo = NewLetGoEvent(); });
+    WatchWindow(window, *this);
+    if (!m_bWindowGone)
+        m_hRender.reset(CreateRenderHandle(window));
+    m_bSharesDevice = RENDER_GetRenderType(m_hRender.get()) == RENDER_TYPE_D3D11;
+    if (m_bWindowGone)
+        ReleaseRender();
+    else
+        RENDER_ClearScreen(m_hRender.get(), &kClear);
+}
+
+// Once no destruction can ask any more, the handle goes; and a destruction that asked just before is let go.
 CDiagDraw::~CDiagDraw()
 {
     StopWatching(*this);
+    ReleaseRender();
 }
 
-// Should a frame ever wait for the thread that is destroying the window, this would hang the host; so it gives up,
-// leaving the panel to draw on until its worker finds the window gone.
-void CDiagDraw::LetGoOfWindow()
+std::shared_ptr<CNxEvent> CDiagDraw::LetGoOfWindow()
 {
+    if (m_bAbandoned)
+        return nullptr;
     m_bWindowGone = true;
-    std::unique_lock lock(m_lockRender, std::defer_lock);
-    for (const ULONGLONG deadline = GetTickCount64() + kLetGoPatienceMs; !m_bAbandoned && !lock.try_lock(); Sleep(1))
-        if (GetTickCount64() > deadline)
-            return;
-    if (lock)
-        m_hRender.reset();
+    if (m_hWakeWorker)
+        SetEvent(m_hWakeWorker);
+    return m_pLetGo;
+}
+
+void CDiagDraw::ReleaseRender()
+{
+    m_hRender.reset();
+    if (m_pLetGo)
+        m_pLetGo->Signal();
 }
 
 void CDiagDraw::SetCurveType(CurveType type)
@@ -114,11 +127,10 @@ CDiagDraw::Captions CDiagDraw::CopyCaptions()
 
 void CDiagDraw::Draw(const QoeSnapshot& snapshot)
 {
-    const std::lock_guard lock(m_lockRender);
-    // A window of another process, one that went unseen, or one whose destruction began while the panel was made.
-    if (m_hRender && !IsWindow(m_hDiagWnd))
-        m_hRender.reset();
-    if (!m_hRender || m_bWindowGone || snapshot.samples.size() < kMinCurveSamples)
+    // A window whose destruction has begun, one of another process, or one that went unseen.
+    if (m_bWindowGone || (m_hRender && !IsWindow(m_hDiagWnd)))
+        ReleaseRender();
+    if (!m_hRender || snapshot.samples.size() < kMinCurveSamples)
         return;
     const Captions captions = CopyCaptions();
     if (!UpdateLayout(captions.m_strParam144))
@@ -128,7 +140,8 @@ void CDiagDraw::Draw(const QoeSnapshot& snapshot)
         return;
     // Shapes that are neither presented nor discarded would pile up in the engine, frame after frame.
     platform::Unique<void*, &RENDER_DiscardFrame> unfinishedFrame(m_hRender.get());
-    if (DrawFrame(snapshot, captions) && RENDER_Present(m_hRender.get()) == RENDER_OK)
+    // A frame that the window's destruction cut short is never presented: the window may be half gone.
+    if (DrawFrame(snapshot, captions) && !m_bWindowGone && RENDER_Present(m_hRender.get()) == RENDER_OK)
         std::ignore = unfinishedFrame.release();
 }
 
@@ -190,14 +203,20 @@ FontInfo CDiagDraw::FontInfoOf(Font font) const
             label ? kLabelFontWeight : kTextFontWeight};
 }
 
+// Once the window's destruction has begun, the frame under way ends at its next call: each call may wait behind other
+// panels on the shared device, and the destruction waits for the frame.
 bool CDiagDraw::Use(Font font)
 {
+    if (m_bWindowGone)
+        return false;
     const FontInfo info = FontInfoOf(font);
     return RENDER_SetFontInfo(m_hRender.get(), &info) == RENDER_OK;
 }
 
 bool CDiagDraw::Use(Pen pen)
 {
+    if (m_bWindowGone)
+        return false;
     ElementInfo info{m_layout.LineWidth(), pen == Pen::Curve ? kCyan : kAmber, LINE_TYPE_SOLID, nullptr, nullptr};
     if (pen == Pen::Background)
         info = {kBandOutline, kBand, LINE_TYPE_SOLID, nullptr, &kBand};
@@ -208,6 +227,8 @@ bool CDiagDraw::Use(Pen pen)
 
 bool CDiagDraw::Print(const char* text, RenderPoint2D_ at)
 {
+    if (m_bWindowGone)
+        return false;
     const RenderPoint2D_ inside = m_layout.KeepInside(at);
     return RENDER_DrawCharacters(m_hRender.get(), text, &inside, 0) == RENDER_OK;
 }

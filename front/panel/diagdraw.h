@@ -14,15 +14,16 @@
 namespace Korvel {
 
 // One port's live panel: the chosen curve above, and a band with the overview and the newest anomalies below.
-// Only the port's worker draws; any thread may call the setters. The panel stops drawing for good, and releases its
-// swap chain, when its window is destroyed.
+// The port's worker makes it, draws it and destroys it, so that its graphics objects are made, used and released on
+// that thread alone; any thread may call the setters. The panel stops drawing for good, and releases its swap chain,
+// when its window is destroyed.
 //
 // diagdraw.cpp has the frame and its styles, diagdrawchart.cpp the curve, diagdrawoverview.cpp the band's texts.
 class CDiagDraw final : private WindowUser {
 public:
     // Where the engine cannot draw into the window, or the process is short of address space, the panel shows
-    // nothing.
-    CDiagDraw(HWND window, int32_t maxPoints, TimeStamp enterTime);
+    // nothing. wakeWorker is set to have the worker draw its next frame at once: the window is going.
+    CDiagDraw(HWND window, int32_t maxPoints, TimeStamp enterTime, HANDLE wakeWorker = nullptr);
     ~CDiagDraw();
     CDiagDraw(const CDiagDraw&) = delete;
     CDiagDraw& operator=(const CDiagDraw&) = delete;
@@ -30,11 +31,12 @@ public:
     void SetCurveType(CurveType type);
     void SetParam(KorvelParam id, const char* text);
 
-    // Shows one frame, or leaves the last one standing when there is no curve or it cannot be drawn.
+    // Shows one frame, or leaves the last one standing when there is no curve or it cannot be drawn. Once the window
+    // is going, it releases the swap chain instead.
     void Draw(const QoeSnapshot& snapshot);
 
     // For a panel that is left to leak because its worker was killed, possibly inside a frame: the window's destruction
-    // then leaves it alone.
+    // then waits for nothing.
     void Abandon() { m_bAbandoned = true; }
 
 private:
@@ -73,7 +75,8 @@ private:
     bool DrawErrorRow(const DiagAnomaly& anomaly, int32_t y, const std::string& timeSuffix);
     void DrawBand();
 
-    void LetGoOfWindow() override;
+    std::shared_ptr<CNxEvent> LetGoOfWindow() override;
+    void ReleaseRender();
 
     // False while the window has no area.
     bool UpdateLayout(const std::string& timeSuffix);
@@ -89,12 +92,15 @@ private:
     const int32_t m_nMaxPoints;
     const TimeStamp m_stEnterTime;
 
-    // Held for a frame and while the handle goes, which may happen on the thread that destroys the window.
-    platform::Mutex m_lockRender;
+    // The worker's alone.
     platform::Unique<void*, &RENDER_Destroy> m_hRender;
-    bool m_bSharesDevice = false;            // with the other panels of the process
+    bool m_bSharesDevice = false; // with the other panels of the process
+
+    // Between the window's destruction and the worker.
+    const HANDLE m_hWakeWorker;
     std::atomic<bool> m_bWindowGone = false; // its destruction has begun
     std::atomic<bool> m_bAbandoned = false;
+    std::shared_ptr<CNxEvent> m_pLetGo; // set once the swap chain is released; null without memory or handles
 
     PanelLayout m_layout;
     ErrorColumns m_columns;

@@ -5,9 +5,14 @@
 #include <vector>
 #include <platform/mutex.h>
 #include "util/guarded.h"
+#include "util/sentmessages.h"
 
 namespace Korvel {
 namespace {
+
+// Far longer than a frame takes, even ten panels at once under emulation. A destruction that has waited this long
+// lets the window go regardless; the panel then draws no further frame into it.
+constexpr ULONGLONG kLetGoPatienceMs = 5000;
 
 struct ThreadHook {
     DWORD thread;
@@ -21,12 +26,15 @@ struct Watched {
     DWORD thread; // 0 where it has no hook
 };
 
-// Before the locks of the panels and of the engine. Recursive, because letting go may destroy windows of its own.
-platform::RecursiveMutex g_watchMutex;
+// Held only to read or change the lists, and while a destruction asks the panels on its window to let go, which takes
+// no lock and waits for nothing. So the graphics driver, which destroys windows of its own on the thread that makes a
+// device or a swap chain and with its own lock held, never waits here for anything of the driver's.
+platform::Mutex g_watchMutex;
 std::vector<ThreadHook> g_hooks;
 std::vector<Watched> g_watched;
-// Guards g_watched too, which is changed under both, but only for a look: it is never held while a panel lets go.
-platform::Mutex g_watchedListMutex;
+// Windows whose destruction has begun, until they have gone: a panel made on one of them meanwhile, while its window
+// procedure runs WM_DESTROY, say, would never hear of the destruction.
+std::vector<HWND> g_dying;
 
 // A destruction reports only the window that was named, not its children, which go with it.
 bool Concerns(const Watched& watched, HWND destroyed)
@@ -34,23 +42,38 @@ bool Concerns(const Watched& watched, HWND destroyed)
     return watched.window == destroyed || IsChild(destroyed, watched.window);
 }
 
-// The graphics driver destroys windows of its own, on the thread that makes a device or a swap chain and with the
-// driver's lock held. A panel that lets go under g_watchMutex may be waiting for that lock, so a destruction that
-// concerns no panel must not wait for g_watchMutex.
-bool ConcernsAnyPanel(HWND destroyed)
+void ForgetTheGone()
 {
-    const std::lock_guard lock(g_watchedListMutex);
-    return std::ranges::any_of(g_watched, [&](const Watched& watched) { return Concerns(watched, destroyed); });
+    std::erase_if(g_dying, [](HWND window) { return !IsWindow(window); });
 }
 
-void LetGoOfWindowsIn(HWND destroyed)
+bool IsDying(HWND window)
 {
-    if (!ConcernsAnyPanel(destroyed))
-        return;
+    return std::ranges::any_of(g_dying, [&](HWND dying) { return dying == window || IsChild(dying, window); });
+}
+
+std::vector<std::shared_ptr<CNxEvent>> AskToLetGo(HWND destroyed)
+{
+    std::vector<std::shared_ptr<CNxEvent>> done;
     const std::lock_guard lock(g_watchMutex);
+    ForgetTheGone();
+    Guarded([&] { g_dying.push_back(destroyed); });
     for (const Watched& watched : g_watched)
         if (Concerns(watched, destroyed))
-            watched.user->LetGoOfWindow();
+            if (std::shared_ptr<CNxEvent> event = watched.user->LetGoOfWindow())
+                done.push_back(std::move(event));
+    return done;
+}
+
+// The panels let go on their own threads, which may need this one, the window's, to take their messages meanwhile.
+void LetGoOfWindowsIn(HWND destroyed)
+{
+    const ULONGLONG deadline = GetTickCount64() + kLetGoPatienceMs;
+    for (const std::shared_ptr<CNxEvent>& event : AskToLetGo(destroyed)) {
+        const ULONGLONG now = GetTickCount64();
+        const HANDLE handle = event->Handle();
+        WaitTakingSentMessages({&handle, 1}, now < deadline ? static_cast<uint32_t>(deadline - now) : 0);
+    }
 }
 
 LRESULT CALLBACK OnWindowEvent(int code, WPARAM wParam, LPARAM lParam)
@@ -96,21 +119,20 @@ void WatchWindow(HWND window, WindowUser& user)
     const std::lock_guard lock(g_watchMutex);
     Guarded([&] {
         g_watched.reserve(g_watched.size() + 1); // so that a hook once counted always has its user
-        const DWORD thread = HookThreadOf(window);
-        const std::lock_guard listLock(g_watchedListMutex);
-        g_watched.push_back({window, &user, thread});
+        g_watched.push_back({window, &user, HookThreadOf(window)});
     });
+    ForgetTheGone();
+    if (IsDying(window))
+        user.LetGoOfWindow();
 }
 
 void StopWatching(WindowUser& user)
 {
     const std::lock_guard lock(g_watchMutex);
-    user.LetGoOfWindow();
     const auto found = std::ranges::find(g_watched, &user, &Watched::user);
     if (found == g_watched.end())
         return;
     ReleaseHookOf(found->thread);
-    const std::lock_guard listLock(g_watchedListMutex);
     g_watched.erase(found);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <windows.h>
+#include "util/nxevent.h"
 
 namespace Korvel {
 
@@ -8,20 +10,22 @@ namespace Korvel {
 // the window from its own thread just as the window's GL drawable has gone, and Wine's X11 driver makes a new one of
 // the size that it reads from the half destroyed window. Without XComposite that is a pixmap of up to 65535 by 65535
 // pixels, and the X error that follows ends the host. A hook on the window's thread sees a destruction begin, before
-// anything of the window has gone, and has every panel on that window or on one of its children let go of it first.
+// anything of the window has gone, has every panel on that window or on one of its children let go of it first, and
+// waits for that, taking the messages sent to the thread meanwhile (see util/sentmessages.h).
 class WindowUser {
 public:
-    // Ends the drawing into the window, waiting for a frame that is under way, and releases the swap chain. It runs on
-    // the thread that destroys the window, or on the one that stops watching.
-    virtual void LetGoOfWindow() = 0;
+    // Asks for the drawing into the window to end and for its swap chain to be released, by the thread that draws,
+    // without waiting. Gives the event that is set once that is done, or null when there is nothing to wait for. It is
+    // called under the lock of the watch, so it takes no lock and waits for nothing.
+    virtual std::shared_ptr<CNxEvent> LetGoOfWindow() = 0;
 
 protected:
     ~WindowUser() = default;
 };
 
-// For a window of this process; without a hook on its thread, the user is only told when it stops watching.
+// For a window of this process; without a hook on its thread, the user is only told when the window goes unseen.
 void WatchWindow(HWND window, WindowUser& user);
-// Calls LetGoOfWindow, under the same lock as a destruction does, and forgets the user.
+// Forgets the user. Once it has returned, no destruction calls the user any more.
 void StopWatching(WindowUser& user);
 // For unloading, when no other thread of ours runs any more. It takes no lock, since a terminated thread may own it.
 void RemoveWindowHooks();

@@ -5,12 +5,12 @@
 
 namespace Korvel {
 
-// An event that stays signalled once it is.
+// An event that stays signalled once it is, or, when made to reset itself, until one waiter has woken.
 class CNxEvent {
 public:
-    bool Create()
+    bool Create(bool resetsItself = false)
     {
-        m_event.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        m_event.reset(CreateEventA(nullptr, !resetsItself, FALSE, nullptr));
         return m_event != nullptr;
     }
 

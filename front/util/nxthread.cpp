@@ -8,6 +8,7 @@
 #include <tuple>
 #include <platform/handles.h>
 #include "util/nxevent.h"
+#include "util/sentmessages.h"
 
 namespace Korvel {
 namespace {
@@ -65,10 +66,14 @@ struct CNxThread::Record {
     }
 
     // False when the time ran out, or the thread has been killed by the exit of the process.
-    bool ReturnsWithin(DWORD timeoutMs) const
+    bool ReturnsWithin(DWORD timeoutMs, bool takeSentMessages) const
     {
         const HANDLE ends[] = {returned.Handle(), thread.get()};
-        WaitForMultipleObjects(thread ? 2 : 1, ends, FALSE, timeoutMs);
+        const DWORD count = thread ? 2 : 1;
+        if (takeSentMessages)
+            WaitTakingSentMessages({ends, count}, timeoutMs);
+        else
+            WaitForMultipleObjects(count, ends, FALSE, timeoutMs);
         return stage == Stage::Returned;
     }
 };
@@ -93,12 +98,12 @@ bool CNxThread::Start(LPTHREAD_START_ROUTINE procedure, void* argument)
     return true;
 }
 
-bool CNxThread::Stop(uint32_t timeoutMs)
+bool CNxThread::Stop(uint32_t timeoutMs, bool takeSentMessages)
 {
     if (!m_pRecord)
         return true;
     Record& record = *m_pRecord;
-    const bool orderly = record.StopWaiting(Stage::CalledOff) || record.ReturnsWithin(timeoutMs);
+    const bool orderly = record.StopWaiting(Stage::CalledOff) || record.ReturnsWithin(timeoutMs, takeSentMessages);
     if (orderly) {
         WaitForThreadpoolWorkCallbacks(record.work.get(), TRUE);
     } else if (TerminateThread(record.thread.get(), kTerminatedExitCode)) {

@@ -24,7 +24,10 @@ public:
     //
     // False means that the thread was killed in the middle of its procedure, here or by the exit of the process: the
     // locks that it held stay locked, and what it was changing cannot be trusted.
-    bool Stop(uint32_t timeoutMs);
+    //
+    // With takeSentMessages, the caller goes on taking the messages sent to its windows while it waits, since the
+    // thread may need them answered (see sentmessages.h). Never under the loader lock, where no window may be served.
+    bool Stop(uint32_t timeoutMs, bool takeSentMessages = false);
 
 private:
     struct Record;

@@ -148,6 +148,25 @@ TEST_F(Config, TheWatcherClosesOnlyWhatItOpened)
     EXPECT_THAT(folder.Read("host.txt"), testing::StartsWith("Video Analisis Report\n"));
 }
 
+// The host's open of a port that the watcher opened makes the port the host's. The watcher closed it once its window
+// shrank: the host's report was written early, and every later statistic refused.
+TEST_F(Config, AHostsOpenOfAPortThatTheWatcherOpenedMakesItTheHosts)
+{
+    constexpr char kEnabled[] = "enablegraphicsanalyze=1\r\n";
+    Window window(500, 500);
+    ASSERT_EQ(korvel->SetDiagHwnd(7, window.Handle()), 0);
+    Configure(kEnabled);
+    ASSERT_TRUE(WaitUntil([&] { return IsOpen(7); }));
+    ASSERT_EQ(korvel->OpenDiag(7), 0);
+    ASSERT_EQ(korvel->ExportReport(7, (folder / "host.txt").string().c_str()), 0);
+    window.Resize(500, 449);
+    AwaitPassWith(kEnabled);
+    EXPECT_TRUE(IsOpen(7));
+    EXPECT_EQ(folder.Read("host.txt"), "");
+    ASSERT_EQ(korvel->CloseDiag(7), 0);
+    EXPECT_THAT(folder.Read("host.txt"), testing::StartsWith("Video Analisis Report\n"));
+}
+
 // Any other curve would find no samples to draw. A pass reads the level first and the curve last, so a pass is over
 // once the next one has set its level; and each value stays for two passes, since a file written in between may be
 // read by the end of the one before.

@@ -1,5 +1,6 @@
 // How the ports of one library meet: each opens, closes and takes its statistics without waiting for another.
 #include <atomic>
+#include <functional>
 #include <thread>
 #include "front/host/files.h"
 #include "front/host/panel.h"
@@ -29,10 +30,11 @@ public:
         m_thread = thread;
     }
 
-    // For the replacement: whether to fail this call, once it has been held for as long as it is to be.
+    // For the replacement: whether to fail this call, once it has been held for as long as it is to be. A rule for
+    // thread 0 holds for every thread.
     bool Fails()
     {
-        if (GetCurrentThreadId() != m_thread)
+        if (m_thread != 0 && GetCurrentThreadId() != m_thread)
             return false;
         if (m_act == Act::Hold) {
             m_holding = true;
@@ -52,8 +54,9 @@ private:
 };
 
 // Each port's worker is a thread of a pool of its own, and its wake-up an event; a report is written with WriteFile.
-ThreadRule g_pools, g_events, g_writes;
-void *g_createThreadpool, *g_createEvent, *g_writeFile;
+// A panel watches its window with a hook as it is made, and gives the hook up as it is destroyed.
+ThreadRule g_pools, g_events, g_writes, g_hooks, g_unhooks;
+void *g_createThreadpool, *g_createEvent, *g_writeFile, *g_setHook, *g_unhook;
 
 PTP_POOL WINAPI RuledCreateThreadpool(PVOID reserved)
 {
@@ -70,6 +73,17 @@ BOOL WINAPI RuledWriteFile(HANDLE file, const void* bytes, DWORD size, DWORD* wr
 {
     return !g_writes.Fails() &&
            reinterpret_cast<decltype(&WriteFile)>(g_writeFile)(file, bytes, size, written, overlapped);
+}
+
+HHOOK WINAPI RuledSetWindowsHook(int type, HOOKPROC procedure, HINSTANCE module, DWORD thread)
+{
+    return g_hooks.Fails() ? nullptr
+                           : reinterpret_cast<decltype(&SetWindowsHookExW)>(g_setHook)(type, procedure, module, thread);
+}
+
+BOOL WINAPI RuledUnhookWindowsHook(HHOOK hook)
+{
+    return !g_unhooks.Fails() && reinterpret_cast<decltype(&UnhookWindowsHookEx)>(g_unhook)(hook);
 }
 
 class Ports : public Test {
@@ -138,6 +152,91 @@ TEST_F(Ports, NoneWaitsForAnotherToClose)
         g_writes);
     port.Close();
     EXPECT_THAT(folder.Read("1.txt"), StartsWith("Video Analisis Report\n"));
+}
+
+// A call from a window procedure of the thread that is opening or closing the same port, as a player's close on
+// WM_DESTROY or open on WM_SIZE may come, now that such a thread takes sent messages while it waits. Both gave 0 and
+// did nothing: a port that its host had closed stayed open, and one that it had opened stayed closed.
+class Reentry : public Ports {
+protected:
+    // The window procedure of windows[0] runs `call` when another thread sends it WM_APP while `holding` holds up the
+    // port's worker, and `outer` runs on this thread.
+    int32_t CallInside(const std::function<int32_t()>& outer, ThreadRule& holding, std::function<int32_t()> call)
+    {
+        s_call = std::move(call);
+        s_inOuter = false;
+        s_calledInside = false;
+        s_previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(windows[0].Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
+        holding.Set(ThreadRule::Act::Hold, 0);
+        const std::jthread sender([&] {
+            if (WaitUntil([&] { return holding.IsHolding(); })) {
+                DWORD_PTR ignored = 0;
+                SendMessageTimeoutA(windows[0].Handle(), WM_APP, 0, 0, SMTO_NORMAL, 10'000, &ignored);
+            }
+            holding.Set(ThreadRule::Act::Pass, 0);
+            holding.LetGo();
+        });
+        s_inOuter = true;
+        const int32_t result = outer();
+        s_inOuter = false;
+        return result;
+    }
+
+    bool IsOpen(uint32_t port) const
+    {
+        return korvel.SendStatisticMessage(port, KORVEL_STAT_RENDER_INTERVAL, 40'000, 1, 0, nullptr) == KORVEL_OK;
+    }
+
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message != WM_APP)
+            return CallWindowProcA(s_previous, window, message, wParam, lParam);
+        s_calledInside = s_inOuter.load();
+        s_innerResult = s_call();
+        return 0;
+    }
+
+    static inline std::function<int32_t()> s_call;
+    static inline WNDPROC s_previous = nullptr;
+    static inline std::atomic<bool> s_inOuter = false, s_calledInside = false;
+    static inline std::atomic<int32_t> s_innerResult = 0;
+};
+
+TEST_F(Reentry, ACloseDuringItsThreadsOpenClosesThePortOnceItIsOpen)
+{
+    const ImportPatch patch(korvel.Handle(), "SetWindowsHookExW", reinterpret_cast<void*>(&RuledSetWindowsHook),
+                            g_setHook);
+    ASSERT_EQ(korvel.SetDiagHwnd(0, windows[0].Handle()), 0);
+    const int32_t opened = CallInside([&] { return korvel.OpenDiag(0); }, g_hooks, [&] { return korvel.CloseDiag(0); });
+    EXPECT_EQ(opened, KORVEL_OK);
+    EXPECT_TRUE(s_calledInside) << "the open took no sent message";
+    EXPECT_EQ(s_innerResult, KORVEL_OK);
+    EXPECT_FALSE(IsOpen(0));
+
+    Port port(korvel, 0, windows[0].Handle());
+    port.Show(KORVEL_CURVE_RENDER_INTERVAL);
+    port.Play(20);
+    EXPECT_TRUE(windows[0].Shows(HasCurve));
+    port.Close();
+}
+
+TEST_F(Reentry, AnOpenDuringItsThreadsCloseFails)
+{
+    const ImportPatch patch(korvel.Handle(), "UnhookWindowsHookEx", reinterpret_cast<void*>(&RuledUnhookWindowsHook),
+                            g_unhook);
+    const Port port(korvel, 0, windows[0].Handle());
+    port.ReportTo(folder / "0.txt");
+    const int32_t closed =
+        CallInside([&] { return korvel.CloseDiag(0); }, g_unhooks, [&] { return korvel.OpenDiag(0); });
+    EXPECT_EQ(closed, KORVEL_OK);
+    EXPECT_TRUE(s_calledInside) << "the close took no sent message";
+    EXPECT_EQ(s_innerResult, KORVEL_ERR_FAILED);
+    EXPECT_FALSE(IsOpen(0));
+    EXPECT_THAT(folder.Read("0.txt"), StartsWith("Video Analisis Report\n"));
+    EXPECT_EQ(korvel.OpenDiag(0), KORVEL_OK);
+    EXPECT_TRUE(IsOpen(0));
+    EXPECT_EQ(korvel.CloseDiag(0), KORVEL_OK);
 }
 
 // Such a port would give 0 to every statistic and never analyse one.
