@@ -28,6 +28,7 @@
 #include "stress/fault.h"
 #include "stress/holdings.h"
 #include "stress/panelcheck.h"
+#include "stress/random.h"
 #include "stress/watchdog.h"
 #include "support/screen.h"
 
@@ -35,7 +36,6 @@ namespace stress {
 namespace {
 
 namespace fs = std::filesystem;
-using Random = std::mt19937;
 
 constexpr int kTiles = 16, kColumns = 4;
 constexpr int kTileWidth = 480, kTileHeight = 270; // 16 of them fill the 1920 by 1080 display
@@ -51,16 +51,6 @@ constexpr double kGrowthPerMinute = 1 << 20;
 constexpr int64_t kShortRunGrowth = 2 << 20;
 
 constexpr const char* kModules[] = {"OSTREL", "PLAYER", "NETWORK", "DECODER"};
-
-int Uniform(Random& random, int low, int high)
-{
-    return std::uniform_int_distribution(low, high)(random);
-}
-
-bool Chance(Random& random, double probability)
-{
-    return std::bernoulli_distribution(probability)(random);
-}
 
 // Lets the main thread stop the others at the top of their loops, for a quiet moment or for good.
 class Pause {

@@ -26,6 +26,7 @@
 #include "front/host/library.h"
 #include "stress/fault.h"
 #include "stress/panelcheck.h"
+#include "stress/random.h"
 #include "stress/watchdog.h"
 #include "support/screen.h"
 
@@ -33,21 +34,10 @@ namespace stress {
 namespace {
 
 namespace fs = std::filesystem;
-using Random = std::mt19937;
 
 constexpr uint32_t kPorts = 4;
 constexpr int kCallers = 10, kWindowThreads = 6;
 constexpr uint32_t kDefaultBoundMs = 5000;
-
-int Uniform(Random& random, int low, int high)
-{
-    return std::uniform_int_distribution(low, high)(random);
-}
-
-bool Chance(Random& random, double probability)
-{
-    return std::bernoulli_distribution(probability)(random);
-}
 
 // The longest call of each kind, for the summary.
 class Longest {
