@@ -7,10 +7,12 @@
 // Four ports; ten threads that own no window make random calls on them; six window threads each make a window, give it
 // to a port, resize it and destroy it, again and again, and their window procedures call in on WM_TIMER, WM_SIZE,
 // WM_PAINT and WM_WINDOWPOSCHANGED, and close the port on WM_DESTROY. The main thread rewrites OstrelConfig.ini, so
-// that its watcher opens and closes ports too.
+// that its watcher opens and closes ports too. The graphics runtime sends a message to a window's thread whenever it
+// asks for the area of a window of another thread, as Windows' may (see sendingruntime.h).
 //
 // The run fails, with a line naming the call, when any call has not returned within BOUND_MS (5000 by default; see
-// watchdog.h), on a result that the header does not allow, and when a port opened afterwards draws no curve.
+// watchdog.h), when a message that the runtime sent was not taken within BOUND_MS, on a result that the header does not
+// allow, and when a port opened afterwards draws no curve.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -29,6 +31,7 @@
 #include "stress/random.h"
 #include "stress/watchdog.h"
 #include "support/screen.h"
+#include "support/sendingruntime.h"
 
 namespace stress {
 namespace {
@@ -108,7 +111,8 @@ struct Counts {
 
 class WindowCalls {
 public:
-    WindowCalls(uint32_t seed, int seconds, uint32_t boundMs) : m_seed(seed), m_seconds(seconds), m_watchdog(boundMs)
+    WindowCalls(uint32_t seed, int seconds, uint32_t boundMs)
+        : m_seed(seed), m_seconds(seconds), m_watchdog(boundMs), m_runtime(boundMs)
     {
         fs::create_directories(m_folder / "reports");
         // A copy of its own, so that its ini file reaches nothing else.
@@ -144,6 +148,7 @@ private:
     const test::TempFolder m_folder;
     std::optional<test::Library> m_korvel;
     Watchdog m_watchdog;
+    const test::SendingRuntime m_runtime;
     Longest m_longest;
     Counts m_counts;
     std::atomic<bool> m_finished = false;
@@ -407,6 +412,9 @@ int WindowCalls::Run()
                 m_counts.calls.load(), m_counts.fromWindowProcedures.load(), m_counts.nested.load(),
                 m_counts.windows.load(), m_counts.opened.load(), m_counts.closed.load());
     m_longest.Print();
+    std::printf("the runtime sent %d messages to windows' threads\n", m_runtime.Sent());
+    if (m_runtime.Untaken() > 0)
+        Fault("%d messages that the runtime sent to a window's thread were not taken", m_runtime.Untaken());
     if (!main.Time("a panel afterwards", 0, [&] { return DrawsAPanel(*m_korvel, 0); }))
         Fault("a port opened after the run draws no curve");
     main.Time("FreeLibrary", 0, [&] {

@@ -1,11 +1,13 @@
 // How the ports of one library meet: each opens, closes and takes its statistics without waiting for another.
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 #include "front/host/files.h"
 #include "front/host/panel.h"
 #include "front/host/port.h"
 #include "support/importpatch.h"
+#include "support/sendingruntime.h"
 
 namespace test {
 namespace {
@@ -152,6 +154,34 @@ TEST_F(Ports, NoneWaitsForAnotherToClose)
         g_writes);
     port.Close();
     EXPECT_THAT(folder.Read("1.txt"), StartsWith("Video Analisis Report\n"));
+}
+
+// The runtime may send a message to a window's thread as it makes a swap chain for that window on another thread. This
+// thread owns both windows, and closes port 0, without having taken messages, just as port 1's panel is being made for
+// its window. The close waited for the lock under which that panel was being made, and the making for this thread's
+// message: neither ever ended.
+TEST_F(Ports, ACloseOnTheThreadOfAWindowThatAnotherOpenNeedsTakesItsMessages)
+{
+    const Port port(korvel, 0, windows[0].Handle());
+    const SendingRuntime runtime;
+    std::optional<Port> other;
+    std::atomic<bool> opened = false;
+    const std::jthread opening([&] {
+        other.emplace(korvel, 1, windows[1].Handle());
+        opened = true;
+    });
+    // As a busy thread does: not a message taken.
+    for (const ULONGLONG end = GetTickCount64() + 20'000; !runtime.IsSending() && GetTickCount64() < end;)
+        Sleep(1);
+    ASSERT_TRUE(runtime.IsSending()) << "the open sent this thread no message";
+    port.Close();
+    EXPECT_TRUE(WaitUntil([&] { return opened.load(); }));
+    EXPECT_EQ(runtime.Untaken(), 0) << "the close took no message while it waited";
+
+    other->Show(KORVEL_CURVE_RENDER_INTERVAL);
+    other->Play(20);
+    EXPECT_TRUE(windows[1].Shows(HasCurve));
+    other->Close();
 }
 
 // A call from a window procedure of the thread that is opening or closing the same port, as a player's close on
