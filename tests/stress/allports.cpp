@@ -272,12 +272,5 @@ int main(int argc, char** argv)
     const int rounds = std::atoi(argv[2]);
     std::printf("allports: seed %u, %d rounds\n", seed, rounds);
     std::fflush(stdout);
-    try {
-        const int result = stress::AllPorts(seed).Run(rounds);
-        std::printf(result == 0 ? "allports: passed\n" : "allports: FAILED\n");
-        return result;
-    } catch (const std::exception& error) {
-        std::printf("allports: FAILED: %s\n", error.what());
-        return 1;
-    }
+    return stress::RunAndReport("allports", [&] { return stress::AllPorts(seed).Run(rounds); });
 }

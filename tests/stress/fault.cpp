@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <exception>
 
 namespace stress {
 namespace {
@@ -26,6 +27,18 @@ void Fault(const char* format, ...)
 int ExitCode()
 {
     return g_faults == 0 ? 0 : 1;
+}
+
+int RunAndReport(const char* name, const std::function<int()>& run)
+{
+    try {
+        const int result = run();
+        std::printf(result == 0 ? "%s: passed\n" : "%s: FAILED\n", name);
+        return result;
+    } catch (const std::exception& error) {
+        std::printf("%s: FAILED: %s\n", name, error.what());
+        return 1;
+    }
 }
 
 } // namespace stress

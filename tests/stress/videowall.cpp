@@ -493,12 +493,5 @@ int main(int argc, char** argv)
     const int seconds = std::atoi(argv[2]);
     std::printf("videowall: seed %u, %d seconds, %d tiles\n", seed, seconds, stress::kTiles);
     std::fflush(stdout);
-    try {
-        const int result = stress::VideoWall(seed, seconds).Run();
-        std::printf(result == 0 ? "videowall: passed\n" : "videowall: FAILED\n");
-        return result;
-    } catch (const std::exception& error) {
-        std::printf("videowall: FAILED: %s\n", error.what());
-        return 1;
-    }
+    return stress::RunAndReport("videowall", [&] { return stress::VideoWall(seed, seconds).Run(); });
 }

@@ -438,12 +438,5 @@ int main(int argc, char** argv)
     const uint32_t bound = argc == 4 ? std::strtoul(argv[3], nullptr, 10) : stress::kDefaultBoundMs;
     std::printf("windowcalls: seed %u, %d seconds, calls bound to %u ms\n", seed, seconds, bound);
     std::fflush(stdout);
-    try {
-        const int result = stress::WindowCalls(seed, seconds, bound).Run();
-        std::printf(result == 0 ? "windowcalls: passed\n" : "windowcalls: FAILED\n");
-        return result;
-    } catch (const std::exception& error) {
-        std::printf("windowcalls: FAILED: %s\n", error.what());
-        return 1;
-    }
+    return stress::RunAndReport("windowcalls", [&] { return stress::WindowCalls(seed, seconds, bound).Run(); });
 }
