@@ -39,13 +39,10 @@ SendingRuntime::SendingRuntime(DWORD patienceMs)
 {
     s_sent = s_untaken = s_sending = 0;
     s_patienceMs = patienceMs;
-    m_patches = new Patches;
+    m_patches = std::make_unique<Patches>();
 }
 
-SendingRuntime::~SendingRuntime()
-{
-    delete m_patches;
-}
+SendingRuntime::~SendingRuntime() = default;
 
 BOOL WINAPI SendingRuntime::ClientRect(HWND window, RECT* area)
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <windows.h>
 
 namespace test {
@@ -30,7 +31,7 @@ private:
     static inline std::atomic<DWORD> s_patienceMs = 0;
     static inline void* s_original = nullptr;
     struct Patches;
-    Patches* m_patches;
+    std::unique_ptr<Patches> m_patches;
 };
 
 } // namespace test
