@@ -25,8 +25,9 @@ void Watchdog::Watch()
         const std::scoped_lock lock(m_lock);
         const ULONGLONG now = GetTickCount64();
         for (const Slot& slot : m_slots) {
+            // A call may have begun after the clock was read.
             const ULONGLONG since = slot.m_since;
-            if (since == 0 || now - since <= m_boundMs)
+            if (since == 0 || since > now || now - since <= m_boundMs)
                 continue;
             std::fprintf(stderr, "deadlock: %s(%lld) on the %s thread has not returned after %llu ms\n",
                          slot.m_what.load(), static_cast<long long>(slot.m_argument), slot.m_thread.c_str(),
