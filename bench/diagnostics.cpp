@@ -1,7 +1,8 @@
 // Korvel.dll's diagnostics on a wall of 16 panels: a statistic filed while all of them draw, against one filed while
 // only one draws; closing a port that shows 1 frame a second, against one that shows 25; the longest statistic filed
 // on one port while another opens and closes, against the shortest of those opens; and the longest destruction of a
-// window that a panel draws into while other ports open and close, against the shortest of those opens.
+// window that a panel draws into while other ports open and close, against the shortest of those opens and against
+// such a destruction while no other port opens.
 #include "measure.h"
 
 #include "front/host/library.h"
@@ -25,7 +26,8 @@ constexpr int COLUMNS = 4, ROWS = 4, PORTS = COLUMNS * ROWS;
 constexpr int TILE_WIDTH = 1920 / COLUMNS, TILE_HEIGHT = 1080 / ROWS;
 constexpr int32_t INTERVAL_US = 40000;
 constexpr int32_t ONE_A_SECOND_US = 1000000, TWENTY_FIVE_A_SECOND_US = 40000;
-constexpr double SEND_TARGET = 2.0, CLOSE_TARGET = 2.0, BESIDE_OPEN_TARGET = 0.1, DESTROY_TARGET = 1.0;
+constexpr double SEND_TARGET = 2.0, CLOSE_TARGET = 2.0, BESIDE_OPEN_TARGET = 0.1, DESTROY_TARGET = 1.0,
+                 DESTROY_ALONE_TARGET = 1.5;
 constexpr SYSTEMTIME TIME{2024, 3, 4, 7, 8, 9, 10, 45};
 
 using bench::Require;
@@ -201,31 +203,13 @@ void BenchSendingBesideOpening(const test::Library& korvel, const test::Window& 
     Require(korvel.CloseDiag(0), "close a port");
 }
 
-// A player's thread destroys the window of an open port, whose panel lets go of it first, while another of its threads
-// opens and closes two other ports. No destruction may wait for another port's open or close.
-void BenchDestroyingBesideOpening(const test::Library& korvel, const test::Window& first, const test::Window& second)
+// The longest destruction of a window that a panel draws into, the panel's port opened just before.
+bench::Seconds LongestDestruction(const test::Library& korvel, std::mt19937& random)
 {
-    constexpr int OPENS = 25;
+    constexpr int DESTRUCTIONS = 25;
     constexpr uint32_t DESTROYED_PORT = 3;
-    Require(korvel.SetDiagHwnd(1, first.Handle()), "register a window");
-    Require(korvel.SetDiagHwnd(2, second.Handle()), "register a window");
-    std::vector<bench::Seconds> opens;
-    std::atomic<bool> done = false;
-    std::thread opener([&] {
-        for (int round = 0; round < OPENS; ++round) {
-            for (const uint32_t port : {1u, 2u}) {
-                const auto start = std::chrono::steady_clock::now();
-                Require(korvel.OpenDiag(port), "open a port");
-                opens.emplace_back(std::chrono::steady_clock::now() - start);
-            }
-            Require(korvel.CloseDiag(1), "close a port");
-            Require(korvel.CloseDiag(2), "close a port");
-        }
-        done = true;
-    });
     bench::Seconds longest{};
-    int destroyed = 0;
-    for (std::mt19937 random(7); !done; ++destroyed) {
+    for (int round = 0; round < DESTRUCTIONS; ++round) {
         const HWND window = test::MakeShownWindow(TILE_WIDTH, TILE_HEIGHT, 2 * TILE_WIDTH, TILE_HEIGHT);
         Require(korvel.SetDiagHwnd(DESTROYED_PORT, window), "register a window");
         Require(korvel.OpenDiag(DESTROYED_PORT), "open a port");
@@ -237,10 +221,37 @@ void BenchDestroyingBesideOpening(const test::Library& korvel, const test::Windo
         longest = std::max<bench::Seconds>(longest, std::chrono::steady_clock::now() - start);
         Require(korvel.CloseDiag(DESTROYED_PORT), "close a port");
     }
+    return longest;
+}
+
+// A player's thread destroys the window of an open port, whose panel lets go of it first, while another of its threads
+// opens and closes two other ports; and then with no other port open. No destruction may wait for another port's open
+// or close.
+void BenchDestroyingBesideOpening(const test::Library& korvel, const test::Window& first, const test::Window& second)
+{
+    Require(korvel.SetDiagHwnd(1, first.Handle()), "register a window");
+    Require(korvel.SetDiagHwnd(2, second.Handle()), "register a window");
+    std::vector<bench::Seconds> opens;
+    std::atomic<bool> done = false;
+    std::thread opener([&] {
+        do {
+            for (const uint32_t port : {1u, 2u}) {
+                const auto start = std::chrono::steady_clock::now();
+                Require(korvel.OpenDiag(port), "open a port");
+                opens.emplace_back(std::chrono::steady_clock::now() - start);
+            }
+            Require(korvel.CloseDiag(1), "close a port");
+            Require(korvel.CloseDiag(2), "close a port");
+        } while (!done);
+    });
+    std::mt19937 random(7);
+    const bench::Seconds beside = LongestDestruction(korvel, random);
+    done = true;
     opener.join();
-    Require(destroyed > 0, "destroy a window while the others opened");
-    bench::PrintRow({"the longest DestroyWindow beside others' opens", longest, "shortest open",
-                     std::ranges::min(opens), DESTROY_TARGET});
+    const bench::Seconds alone = LongestDestruction(korvel, random);
+    bench::PrintRow({"the longest DestroyWindow beside others' opens", beside, "shortest open", std::ranges::min(opens),
+                     DESTROY_TARGET});
+    bench::PrintRow({"  the same", beside, "none opening", alone, DESTROY_ALONE_TARGET});
 }
 
 } // namespace
