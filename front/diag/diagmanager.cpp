@@ -1,5 +1,7 @@
 #include "diag/diagmanager.h"
 
+#include <utility>
+#include "panel/windowwatch.h"
 #include "util/addressspace.h"
 #include "util/guarded.h"
 
@@ -40,7 +42,7 @@ DiagManager::Result DiagManager::SetHwnd(uint32_t port, HWND window)
     if (!window || !IsWindow(window))
         return Result::NoWindow;
     const std::lock_guard lock(g_diagManagerMutex);
-    ports[port].window = window;
+    NameWindow(window, std::exchange(ports[port].window, window));
     return Result::Ok;
 }
 

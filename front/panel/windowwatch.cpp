@@ -26,12 +26,20 @@ struct Watched {
     DWORD thread; // 0 where it has no hook
 };
 
+// A window that a port names, with the hook on its thread from then on.
+struct Named {
+    HWND window;
+    DWORD thread; // 0 where it has no hook
+    int names;
+};
+
 // Held only to read or change the lists, and while a destruction asks the panels on its window to let go, which takes
 // no lock and waits for nothing. So the graphics driver, which destroys windows of its own on the thread that makes a
 // device or a swap chain and with its own lock held, never waits here for anything of the driver's.
 platform::Mutex g_watchMutex;
 std::vector<ThreadHook> g_hooks;
 std::vector<Watched> g_watched;
+std::vector<Named> g_named;
 // Windows whose destruction has begun, until they have gone: a panel made on one of them meanwhile, while its window
 // procedure runs WM_DESTROY, say, would never hear of the destruction.
 std::vector<HWND> g_dying;
@@ -106,7 +114,7 @@ DWORD HookThreadOf(HWND window)
 void ReleaseHookOf(DWORD thread)
 {
     const auto found = std::ranges::find(g_hooks, thread, &ThreadHook::thread);
-    if (found == g_hooks.end() || --found->users > 0)
+    if (!thread || found == g_hooks.end() || --found->users > 0)
         return;
     UnhookWindowsHookEx(found->hook);
     g_hooks.erase(found);
@@ -124,6 +132,29 @@ void WatchWindow(HWND window, WindowUser& user)
     ForgetTheGone();
     if (IsDying(window))
         user.LetGoOfWindow();
+}
+
+void NameWindow(HWND window, HWND previous)
+{
+    if (window == previous)
+        return;
+    const std::lock_guard lock(g_watchMutex);
+    Guarded([&] {
+        if (window) {
+            const auto found = std::ranges::find(g_named, window, &Named::window);
+            if (found != g_named.end()) {
+                ++found->names;
+            } else {
+                g_named.reserve(g_named.size() + 1); // so that a hook once counted always has its name
+                g_named.push_back({window, HookThreadOf(window), 1});
+            }
+        }
+        const auto found = std::ranges::find(g_named, previous, &Named::window);
+        if (previous && found != g_named.end() && --found->names == 0) {
+            ReleaseHookOf(found->thread);
+            g_named.erase(found);
+        }
+    });
 }
 
 void StopWatching(WindowUser& user)

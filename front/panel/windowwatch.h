@@ -25,6 +25,10 @@ protected:
 
 // For a window of this process; without a hook on its thread, the user is only told when the window goes unseen.
 void WatchWindow(HWND window, WindowUser& user);
+// For the window that a port names from now on, in place of `previous`, either of them null. Its thread keeps a hook
+// as long as a port names the window, so that a panel made on it while its destruction is under way knows of that
+// even when no panel was on the window's thread as the destruction began.
+void NameWindow(HWND window, HWND previous);
 // Forgets the user. Once it has returned, no destruction calls the user any more.
 void StopWatching(WindowUser& user);
 // For unloading, when no other thread of ours runs any more. It takes no lock, since a terminated thread may own it.

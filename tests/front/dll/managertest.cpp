@@ -56,9 +56,10 @@ private:
 };
 
 // Each port's worker is a thread of a pool of its own, and its wake-up an event; a report is written with WriteFile.
-// A panel watches its window with a hook as it is made, and gives the hook up as it is destroyed.
-ThreadRule g_pools, g_events, g_writes, g_hooks, g_unhooks;
-void *g_createThreadpool, *g_createEvent, *g_writeFile, *g_setHook, *g_unhook;
+// A panel looks up its window's thread as it is made, to watch the window with a hook there, and gives the hook up as
+// it is destroyed once no port names the window.
+ThreadRule g_pools, g_events, g_writes, g_threadLookups, g_unhooks;
+void *g_createThreadpool, *g_createEvent, *g_writeFile, *g_windowThread, *g_unhook;
 
 PTP_POOL WINAPI RuledCreateThreadpool(PVOID reserved)
 {
@@ -77,10 +78,11 @@ BOOL WINAPI RuledWriteFile(HANDLE file, const void* bytes, DWORD size, DWORD* wr
            reinterpret_cast<decltype(&WriteFile)>(g_writeFile)(file, bytes, size, written, overlapped);
 }
 
-HHOOK WINAPI RuledSetWindowsHook(int type, HOOKPROC procedure, HINSTANCE module, DWORD thread)
+DWORD WINAPI RuledWindowThread(HWND window, DWORD* process)
 {
-    return g_hooks.Fails() ? nullptr
-                           : reinterpret_cast<decltype(&SetWindowsHookExW)>(g_setHook)(type, procedure, module, thread);
+    return g_threadLookups.Fails()
+               ? 0
+               : reinterpret_cast<decltype(&GetWindowThreadProcessId)>(g_windowThread)(window, process);
 }
 
 BOOL WINAPI RuledUnhookWindowsHook(HHOOK hook)
@@ -184,6 +186,51 @@ TEST_F(Ports, ACloseOnTheThreadOfAWindowThatAnotherOpenNeedsTakesItsMessages)
     other->Close();
 }
 
+// A port is opened while its window, on a thread where no panel was, is being destroyed: the thread sits in the
+// window's WM_DESTROY, taking sent messages. The destruction had begun unseen, and the panel was made on the window
+// and drawn into it; Wine then turned to the window from its own thread as it went, and the X server ended the
+// process. A swap chain made for the window would have the runtime ask for its area.
+TEST_F(Ports, OneOpenedAsItsWindowIsDestroyedOnAThreadWithoutPanelsMakesNoPanelOnIt)
+{
+    static HANDLE s_destroying = nullptr, s_opened = nullptr;
+    static WNDPROC s_previous = nullptr;
+    const platform::UniqueHandle destroying{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    const platform::UniqueHandle opened{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    s_destroying = destroying.get();
+    s_opened = opened.get();
+    std::atomic<HWND> window = nullptr;
+    std::jthread owner([&] {
+        const HWND made = MakeShownWindow(320, 180, 700);
+        s_previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+            made, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+                if (message == WM_DESTROY) {
+                    SetEvent(s_destroying);
+                    for (const ULONGLONG end = GetTickCount64() + 20'000;
+                         MsgWaitForMultipleObjects(1, &s_opened, FALSE, 100, QS_SENDMESSAGE) != WAIT_OBJECT_0 &&
+                         GetTickCount64() < end;)
+                        PumpMessages();
+                }
+                return CallWindowProcA(s_previous, hwnd, message, wParam, lParam);
+            })));
+        window = made;
+        WaitUntil([&] { return WaitForSingleObject(s_opened, 0) == WAIT_OBJECT_0 || window == nullptr; });
+        DestroyWindow(made);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return window.load() != nullptr; }));
+    ASSERT_EQ(korvel.SetDiagHwnd(0, window), 0);
+    // Under Wine a thread learns of a hook that another thread set for it from the next message that it is given.
+    DWORD_PTR ignored = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 10'000, &ignored));
+    const SendingRuntime runtime;
+    window = nullptr; // the owner destroys it now
+    ASSERT_EQ(WaitForSingleObject(destroying.get(), 20'000), WAIT_OBJECT_0);
+    EXPECT_EQ(korvel.OpenDiag(0), KORVEL_OK);
+    EXPECT_EQ(runtime.Sent(), 0) << "a swap chain was made for the window";
+    SetEvent(opened.get());
+    owner.join();
+    EXPECT_EQ(korvel.CloseDiag(0), KORVEL_OK);
+}
+
 // A call from a window procedure of the thread that is opening or closing the same port, as a player's close on
 // WM_DESTROY or open on WM_SIZE may come, now that such a thread takes sent messages while it waits. Both gave 0 and
 // did nothing: a port that its host had closed stayed open, and one that it had opened stayed closed.
@@ -235,10 +282,11 @@ protected:
 
 TEST_F(Reentry, ACloseDuringItsThreadsOpenClosesThePortOnceItIsOpen)
 {
-    const ImportPatch patch(korvel.Handle(), "SetWindowsHookExW", reinterpret_cast<void*>(&RuledSetWindowsHook),
-                            g_setHook);
+    const ImportPatch patch(korvel.Handle(), "GetWindowThreadProcessId", reinterpret_cast<void*>(&RuledWindowThread),
+                            g_windowThread);
     ASSERT_EQ(korvel.SetDiagHwnd(0, windows[0].Handle()), 0);
-    const int32_t opened = CallInside([&] { return korvel.OpenDiag(0); }, g_hooks, [&] { return korvel.CloseDiag(0); });
+    const int32_t opened =
+        CallInside([&] { return korvel.OpenDiag(0); }, g_threadLookups, [&] { return korvel.CloseDiag(0); });
     EXPECT_EQ(opened, KORVEL_OK);
     EXPECT_TRUE(s_calledInside) << "the open took no sent message";
     EXPECT_EQ(s_innerResult, KORVEL_OK);
@@ -257,6 +305,18 @@ TEST_F(Reentry, AnOpenDuringItsThreadsCloseFails)
                             g_unhook);
     const Port port(korvel, 0, windows[0].Handle());
     port.ReportTo(folder / "0.txt");
+    // Once the port names a window of another thread, the panel's hook is the last one on this thread.
+    const platform::UniqueHandle done{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<HWND> elsewhere = nullptr;
+    const std::jthread owner([&] {
+        elsewhere = MakeShownWindow(64, 64, 900);
+        const HANDLE until = done.get();
+        while (MsgWaitForMultipleObjects(1, &until, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
+            PumpMessages();
+        DestroyWindow(elsewhere);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return elsewhere.load() != nullptr; }));
+    ASSERT_EQ(korvel.SetDiagHwnd(0, elsewhere), 0);
     const int32_t closed =
         CallInside([&] { return korvel.CloseDiag(0); }, g_unhooks, [&] { return korvel.OpenDiag(0); });
     EXPECT_EQ(closed, KORVEL_OK);
@@ -267,6 +327,7 @@ TEST_F(Reentry, AnOpenDuringItsThreadsCloseFails)
     EXPECT_EQ(korvel.OpenDiag(0), KORVEL_OK);
     EXPECT_TRUE(IsOpen(0));
     EXPECT_EQ(korvel.CloseDiag(0), KORVEL_OK);
+    SetEvent(done.get());
 }
 
 // Such a port would give 0 to every statistic and never analyse one.
