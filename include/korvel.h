@@ -168,8 +168,9 @@ enum KorvelEncoding {
     KORVEL_ENCODING_UTF8 = 1  /* the initial setting */
 };
 
-/* @10. Registers the window for the port's panel. An open port keeps its old window until it is opened anew.
- * KORVEL_ERR_FAILED for what is not a window. */
+/* @10. Registers the window for the port's panel. An open port keeps its old window until it is opened anew. While a
+ * port names a window of this process, its thread has a WH_CBT hook of Korvel's, which sees the window's destruction
+ * begin. KORVEL_ERR_FAILED for what is not a window. */
 int32_t KORVEL_CALL KORVEL_SetDiagHwnd(uint32_t port, HWND window);
 
 /* @11. Files one KorvelStatistic; an unknown type is ignored. A null time, or one of year 0, stands for the local time
@@ -184,7 +185,7 @@ int32_t KORVEL_CALL KORVEL_SendStatisticMessage(uint32_t port, int32_t type, int
  * ports do not wait for it. KORVEL_ERR_FAILED, and the port stays closed, when the port has no window registered, or
  * when the process is short of memory or address space or cannot have the port's thread. A port runs without its
  * panel, analysing and reporting but showing nothing, when it was opened while address space was short, when its
- * registered window had been destroyed by then, and once its window is destroyed.
+ * registered window had been destroyed by then or was being destroyed, and once its window is destroyed.
  *
  * A port that was closed opens afresh: with the first values of the settings, the curve and the texts, and without
  * samples, counts or anomalies. Statistics for it are refused until the call has returned. */
