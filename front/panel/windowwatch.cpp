@@ -114,7 +114,7 @@ DWORD HookThreadOf(HWND window)
 void ReleaseHookOf(DWORD thread)
 {
     const auto found = std::ranges::find(g_hooks, thread, &ThreadHook::thread);
-    if (!thread || found == g_hooks.end() || --found->users > 0)
+    if (found == g_hooks.end() || --found->users > 0)
         return;
     UnhookWindowsHookEx(found->hook);
     g_hooks.erase(found);

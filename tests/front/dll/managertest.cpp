@@ -205,15 +205,12 @@ TEST_F(Ports, OneOpenedAsItsWindowIsDestroyedOnAThreadWithoutPanelsMakesNoPanelO
             made, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 if (message == WM_DESTROY) {
                     SetEvent(s_destroying);
-                    for (const ULONGLONG end = GetTickCount64() + 20'000;
-                         MsgWaitForMultipleObjects(1, &s_opened, FALSE, 100, QS_SENDMESSAGE) != WAIT_OBJECT_0 &&
-                         GetTickCount64() < end;)
-                        PumpMessages();
+                    WaitUntil([] { return WaitForSingleObject(s_opened, 0) == WAIT_OBJECT_0; });
                 }
                 return CallWindowProcA(s_previous, hwnd, message, wParam, lParam);
             })));
         window = made;
-        WaitUntil([&] { return WaitForSingleObject(s_opened, 0) == WAIT_OBJECT_0 || window == nullptr; });
+        WaitUntil([&] { return window == nullptr; });
         DestroyWindow(made);
     });
     ASSERT_TRUE(WaitUntil([&] { return window.load() != nullptr; }));
@@ -310,9 +307,7 @@ TEST_F(Reentry, AnOpenDuringItsThreadsCloseFails)
     std::atomic<HWND> elsewhere = nullptr;
     const std::jthread owner([&] {
         elsewhere = MakeShownWindow(64, 64, 900);
-        const HANDLE until = done.get();
-        while (MsgWaitForMultipleObjects(1, &until, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
-            PumpMessages();
+        WaitUntil([&] { return WaitForSingleObject(done.get(), 0) == WAIT_OBJECT_0; });
         DestroyWindow(elsewhere);
     });
     ASSERT_TRUE(WaitUntil([&] { return elsewhere.load() != nullptr; }));
