@@ -4,7 +4,6 @@
 #include <cfloat>
 #include "base/drawer/d3d11gpures.h"
 #include "renderlog.h"
-#include "systemlibrary.h"
 
 namespace render {
 namespace {
@@ -56,6 +55,20 @@ D3D11_BLEND_DESC BlendDesc(D3D11_BLEND source, D3D11_BLEND destination)
 
 constexpr DXGI_PRESENT_PARAMETERS parameters{}; // no dirty rectangles
 
+// A swap chain is made by the factory that made the device, as DXGI asks. A factory of its own is slow under Wine:
+// each one sets up the graphics driver anew, 150 to 300 ms here, while every other panel's frame waits.
+HRESULT FactoryOf(ID3D11Device* pDevice, ComPtr<IDXGIFactory2>& pFactory)
+{
+    ComPtr<IDXGIDevice> pDXGIDevice;
+    ComPtr<IDXGIAdapter> pAdapter;
+    HRESULT hr = pDevice->QueryInterface(IID_PPV_ARGS(pDXGIDevice.GetAddressOf()));
+    if (SUCCEEDED(hr))
+        hr = pDXGIDevice->GetAdapter(&pAdapter);
+    if (SUCCEEDED(hr))
+        hr = pAdapter->GetParent(IID_PPV_ARGS(pFactory.ReleaseAndGetAddressOf()));
+    return hr;
+}
+
 } // namespace
 
 CD3D11RenderBase::CD3D11RenderBase(const D3D11RenderEnv* pEnv, const ColorFormat* pColorInfo, HWND window)
@@ -106,12 +119,8 @@ bool CD3D11RenderBase::CreateSwapChain(int32_t bits)
     DXGI_SWAP_CHAIN_DESC1 desc = SwapChainDesc(bits);
     RENDER_LOG_INFO("Create Swapchain SwapEffect:%d\n", desc.SwapEffect);
 
-    static const auto createFactory =
-        FindSystemFunction<decltype(&CreateDXGIFactory)>(L"dxgi.dll", "CreateDXGIFactory");
-    if (LogFailedHresult(createFactory ? createFactory(IID_PPV_ARGS(m_pFactory.GetAddressOf())) : E_NOINTERFACE,
-                         "CreateDXGIFactory(__uuidof(IDXGIFactory2), (void**)&pDXGIFactory)"))
+    if (LogFailedHresult(FactoryOf(Device(), m_pFactory), "the device's DXGI factory"))
         return false;
-
     const auto create = [&] {
         return m_pFactory->CreateSwapChainForHwnd(Device(), m_pHWND, &desc, nullptr, nullptr, &m_pSwapChain);
     };
