@@ -149,8 +149,10 @@ void NameWindow(HWND window, HWND previous)
                 g_named.push_back({window, HookThreadOf(window), 1});
             }
         }
+        if (!previous)
+            return;
         const auto found = std::ranges::find(g_named, previous, &Named::window);
-        if (previous && found != g_named.end() && --found->names == 0) {
+        if (found != g_named.end() && --found->names == 0) {
             ReleaseHookOf(found->thread);
             g_named.erase(found);
         }
