@@ -180,10 +180,12 @@ int32_t KORVEL_CALL KORVEL_SendStatisticMessage(uint32_t port, int32_t type, int
 
 /* @12. Starts the port's analysis and panel; an open port stays as it is. The port's own thread makes the panel, and
  * the call waits for it, taking the messages that other threads send to this thread's windows meanwhile: so it may be
- * called from a window procedure, but not from a DllMain, where it would wait for ever. A KORVEL_CloseDiag of the same
- * port from a window procedure of this thread while it waits closes the port as soon as it is open. Calls on other
- * ports do not wait for it. KORVEL_ERR_FAILED, and the port stays closed, when the port has no window registered, or
- * when the process is short of memory or address space or cannot have the port's thread. A port runs without its
+ * called from a window procedure, but not from a DllMain, where it would wait for ever. Made while this thread answers
+ * a message that another thread sent (see InSendMessage), it waits for nothing: it starts the port's thread and gives
+ * KORVEL_OK, and statistics are taken from the moment the panel is made; while the port is being closed it then gives
+ * KORVEL_ERR_FAILED. A KORVEL_CloseDiag of the port while it is being opened closes it as soon as it is open. Calls on
+ * other ports do not wait for it. KORVEL_ERR_FAILED, and the port stays closed, when the port has no window
+ * registered, or when the process is short of memory or address space or cannot have the port's thread. A port runs without its
  * panel, analysing and reporting but showing nothing, when it was opened while address space was short, when its
  * registered window had been destroyed by then or was being destroyed, and once its window is destroyed.
  *
@@ -192,9 +194,11 @@ int32_t KORVEL_CALL KORVEL_SendStatisticMessage(uint32_t port, int32_t type, int
 int32_t KORVEL_CALL KORVEL_OpenDiag(uint32_t port);
 
 /* @13. Ends the analysis and writes the report, if one was named. Closing a closed port succeeds. It waits for the
- * port's thread to destroy the panel, taking sent messages as KORVEL_OpenDiag does; a KORVEL_OpenDiag of the same port
- * from a window procedure of this thread meanwhile gives KORVEL_ERR_FAILED. Close each port that you opened before
- * unloading the library: one left open gets no report. KORVEL_OK also when the report could not be written. */
+ * port's thread to destroy the panel and write the report, taking sent messages as KORVEL_OpenDiag does. Made while
+ * this thread answers a message that another thread sent, it waits for nothing: the port's thread does both a moment
+ * later. Close each port that you opened before unloading the library, the last time outside a sent message, which
+ * waits for a close still under way: one left open gets no report. KORVEL_OK also when the report could not be
+ * written. */
 int32_t KORVEL_CALL KORVEL_CloseDiag(uint32_t port);
 
 /* @14. Chooses a KorvelCurve. KORVEL_ERR_ARGUMENT for any other value; KORVEL_ERR_FAILED when the port is not open. */

@@ -1,9 +1,11 @@
 #include "diag/diagmanager.h"
 
+#include <algorithm>
 #include <utility>
 #include "panel/windowwatch.h"
 #include "util/addressspace.h"
 #include "util/guarded.h"
+#include "util/sentmessages.h"
 
 namespace Korvel {
 namespace {
@@ -12,6 +14,12 @@ namespace {
 constexpr uint32_t kTimeoutAfterTerminationMs = 50;
 
 std::atomic<DiagManager*> g_diagManager;
+
+// A call made while its thread answers a message that another thread sent: see the class's comment.
+bool MayWait()
+{
+    return !InSendMessage();
+}
 
 } // namespace
 
@@ -63,14 +71,100 @@ DiagManager::Result DiagManager::Open(uint32_t port, Opening& made)
     return OpenPort(port, made, false);
 }
 
+DiagManager::Result DiagManager::Close(uint32_t port)
+{
+    return ClosePort(port, 0);
+}
+
+DiagManager::Result DiagManager::Close(uint32_t port, Opening opening)
+{
+    return ClosePort(port, opening);
+}
+
+std::shared_ptr<CQoeProcess> DiagManager::Settle(Port& entry)
+{
+    SettleOpening(entry);
+    const bool closed = entry.stage == Stage::Closing && entry.process->HasEnded();
+    const bool neverStarted = entry.stage == Stage::Opening && entry.process->HasNoWorker();
+    if (!closed && !neverStarted)
+        return nullptr;
+    entry.stage = Stage::Closed;
+    entry.opening = entry.watchersOpening = 0;
+    return std::move(entry.process);
+}
+
+void DiagManager::SettleOpening(Port& entry)
+{
+    if (entry.stage != Stage::Opening || !entry.process->IsPanelMade() || entry.process->HasNoWorker())
+        return;
+    entry.stage = Stage::Open;
+    entry.opening = ++lastOpening;
+    entry.watchersOpening = entry.openedByHost ? 0 : entry.opening;
+    // The close came after the open, so it is done after it; until then the port was not open to its thread.
+    if (entry.closeWhenOpen)
+        StartClosing(entry);
+}
+
+void DiagManager::StartClosing(Port& entry)
+{
+    // From here on statistics are refused, as though they came after the close.
+    entry.stage = Stage::Closing;
+    entry.closeWhenOpen = false;
+    entry.process->RequestStop();
+}
+
+void DiagManager::PassWaitersBy(Port& entry)
+{
+    const DWORD thread = GetCurrentThreadId();
+    for (Waiter* waiter : entry.waiters)
+        if (waiter->thread == thread && waiter->kind != Kind::Setting)
+            waiter->passedBy = true;
+}
+
+// Under the lock, which it leaves while it waits. False when a later open or close of this thread passed the call by.
+bool DiagManager::AwaitSettled(Lock& lock, Port& entry, Kind kind, Leftovers& left)
+{
+    Waiter waiter{GetCurrentThreadId(), kind};
+    // Also when something throws: the waiter lives on this stack.
+    struct Registration {
+        Port& entry;
+        Waiter& waiter;
+        ~Registration()
+        {
+            const std::lock_guard lock(g_diagManagerMutex);
+            std::erase(entry.waiters, &waiter);
+        }
+    } registration{entry, waiter};
+    const bool mayWait = MayWait();
+    for (;;) {
+        if (std::shared_ptr<CQoeProcess> closed = Settle(entry))
+            left.push_back(std::move(closed));
+        const bool underWay = entry.stage == Stage::Opening || entry.stage == Stage::Closing;
+        if (waiter.passedBy || !underWay || !mayWait)
+            return !waiter.passedBy;
+        const std::shared_ptr<CNxEvent> awaited =
+            entry.stage == Stage::Opening ? entry.process->PanelMade() : entry.process->Ended();
+        if (std::ranges::find(entry.waiters, &waiter) == entry.waiters.end())
+            entry.waiters.push_back(&waiter);
+        lock.unlock();
+        left.clear();
+        const HANDLE handle = awaited->Handle();
+        WaitTakingSentMessages({&handle, 1}, INFINITE);
+        lock.lock();
+    }
+}
+
 DiagManager::Result DiagManager::OpenPort(uint32_t port, Opening& made, bool byHost)
 {
     made = 0;
+    Leftovers left; // let go of once the lock is released
     Port& entry = ports[port];
-    const std::lock_guard portLock(entry.lock);
-    HWND window = nullptr;
-    {
-        const std::lock_guard lock(g_diagManagerMutex);
+    const bool mayWait = MayWait();
+    Lock lock(g_diagManagerMutex);
+    std::shared_ptr<CQoeProcess> created;
+    while (!created) {
+        if (!AwaitSettled(lock, entry, Kind::Open, left))
+            return Result::Ok;
         if (!entry.window)
             return Result::NoWindow;
         switch (entry.stage) {
@@ -79,86 +173,77 @@ DiagManager::Result DiagManager::OpenPort(uint32_t port, Opening& made, bool byH
             if (byHost)
                 entry.opening = ++lastOpening;
             return Result::Ok;
-        case Stage::Opening: // further up this thread's stack, from a window procedure
+        case Stage::Opening: // and this call may not wait: an open after a close cancels it
+            entry.closeWhenOpen = false;
+            entry.openedByHost = entry.openedByHost || byHost;
+            PassWaitersBy(entry);
             return Result::Ok;
         case Stage::Closing: // likewise; opening now would be undone by that close
             return Result::Failed;
         case Stage::Closed:
             break;
         }
-        window = entry.window;
-    }
-    // Short of address space, a new port fails as though it could not be made.
-    if (!HasAddressSpaceBeyond(kPortReserve))
-        return Result::NoProcess;
-    std::unique_ptr<CQoeProcess> created(new (std::nothrow) CQoeProcess(window));
-    if (!created)
-        return Result::NoProcess;
-    CQoeProcess& process = *created;
-    {
-        const std::lock_guard lock(g_diagManagerMutex);
-        entry.process = std::move(created);
-        entry.stage = Stage::Opening;
-        entry.closeWhenOpen = false;
-    }
-
-    const bool started = Guarded(0, [&] { return process.Start() ? 1 : 0; }) != 0;
-    std::unique_ptr<CQoeProcess> failed; // deleted once the lock is released
-    {
-        const std::lock_guard lock(g_diagManagerMutex);
-        if (!started) {
-            failed = std::move(entry.process);
-            entry.stage = Stage::Closed;
-            return Result::Failed;
-        }
-        entry.opening = ++lastOpening;
-        // The close came after the open, so it is done after it; until then the port was not open to its thread.
-        if (!entry.closeWhenOpen) {
-            entry.stage = Stage::Open;
-            made = entry.opening;
-            return Result::Ok;
-        }
-        entry.stage = Stage::Closing;
-    }
-    Stop(entry, process);
-    return Result::Ok;
-}
-
-DiagManager::Result DiagManager::Close(uint32_t port)
-{
-    return Close(port, 0);
-}
-
-DiagManager::Result DiagManager::Close(uint32_t port, Opening opening)
-{
-    Port& entry = ports[port];
-    const std::lock_guard portLock(entry.lock);
-    CQoeProcess* process = nullptr;
-    {
-        const std::lock_guard lock(g_diagManagerMutex);
-        // Only this thread can be opening it, further up its stack, for it holds the port's lock.
-        if (entry.stage == Stage::Opening && opening == 0) {
-            entry.closeWhenOpen = true;
-            return Result::Ok;
-        }
-        process = OpenProcess(entry, opening);
+        const HWND window = entry.window;
+        lock.unlock();
+        left.clear();
+        // Short of address space, a new port fails as though it could not be made.
+        if (!HasAddressSpaceBeyond(kPortReserve))
+            return Result::NoProcess;
+        std::shared_ptr<CQoeProcess> process(new (std::nothrow) CQoeProcess(window));
         if (!process)
-            return Result::Ok;
-        // From here on statistics are refused, as though they came after the close.
-        entry.stage = Stage::Closing;
+            return Result::NoProcess;
+        if (!process->Prepare())
+            return Result::Failed;
+        lock.lock();
+        // Somebody else may have opened it, or named another window, meanwhile.
+        if (entry.stage == Stage::Closed && entry.window == window) {
+            entry.process = created = std::move(process);
+            entry.stage = Stage::Opening;
+            entry.closeWhenOpen = false;
+            entry.openedByHost = byHost;
+            if (!mayWait)
+                PassWaitersBy(entry);
+        }
     }
-    Stop(entry, *process);
+    lock.unlock();
+
+    const bool started = created->Start();
+    lock.lock();
+    if (!started) {
+        if (std::shared_ptr<CQoeProcess> never = Settle(entry))
+            left.push_back(std::move(never));
+        return Result::Failed;
+    }
+    if (!mayWait)
+        return Result::Ok;
+    // Until the panel is made, and any close asked for meanwhile is done.
+    if (!AwaitSettled(lock, entry, Kind::Open, left))
+        return Result::Ok;
+    if (!byHost && entry.process == created && entry.stage == Stage::Open && entry.watchersOpening == entry.opening)
+        made = entry.opening;
     return Result::Ok;
 }
 
-void DiagManager::Stop(Port& entry, CQoeProcess& process)
+DiagManager::Result DiagManager::ClosePort(uint32_t port, Opening opening)
 {
-    process.Stop();
-    std::unique_ptr<CQoeProcess> closed; // deleted once the lock is released
-    const std::lock_guard lock(g_diagManagerMutex);
-    closed = std::move(entry.process);
-    entry.stage = Stage::Closed;
-    entry.opening = 0;
+    Leftovers left; // let go of once the lock is released
+    Port& entry = ports[port];
+    const bool byHost = opening == 0;
+    Lock lock(g_diagManagerMutex);
+    if (!AwaitSettled(lock, entry, Kind::Close, left))
+        return Result::Ok;
+    const bool mayWait = MayWait();
+    // Only a call that may not wait finds it opening or closing.
+    if (byHost && !mayWait)
+        PassWaitersBy(entry);
+    if (entry.stage == Stage::Opening && byHost)
+        entry.closeWhenOpen = true;
+    if (!OpenProcess(entry, opening))
+        return Result::Ok;
+    StartClosing(entry);
+    if (mayWait)
+        AwaitSettled(lock, entry, Kind::Close, left);
+    return Result::Ok;
 }
 
 CQoeProcess* DiagManager::OpenProcess(const Port& entry, Opening opening) const
@@ -167,25 +252,22 @@ CQoeProcess* DiagManager::OpenProcess(const Port& entry, Opening opening) const
     return found ? entry.process.get() : nullptr;
 }
 
-CQoeProcess* DiagManager::FindOpenProcess(Port& entry, Opening opening, Stage next)
-{
-    const std::lock_guard lock(g_diagManagerMutex);
-    CQoeProcess* process = OpenProcess(entry, opening);
-    if (process)
-        entry.stage = next;
-    return process;
-}
-
-// For what may wait, such as making a file or measuring text: the port's operation lock keeps the diagnostics from
-// being closed meanwhile, and the manager's is held only to find them.
+// A setting needs the port open; one that may not wait is taken while the port is being opened too, and the panel
+// gets it once it is made. It is made under the manager's lock, but for a report file: making a file may wait, so the
+// diagnostics are held for it instead.
 template <typename Operation>
-DiagManager::Result DiagManager::WithOpenProcess(uint32_t port, Opening opening, Operation operation)
+DiagManager::Result DiagManager::WithProcess(uint32_t port, Opening opening, bool underLock, Operation operation)
 {
+    Leftovers left; // let go of once the lock is released
     Port& entry = ports[port];
-    const std::lock_guard portLock(entry.lock);
-    CQoeProcess* process = FindOpenProcess(entry, opening);
+    Lock lock(g_diagManagerMutex);
+    AwaitSettled(lock, entry, Kind::Setting, left);
+    const bool opening0 = entry.stage == Stage::Opening && opening == 0;
+    std::shared_ptr<CQoeProcess> process = OpenProcess(entry, opening) || opening0 ? entry.process : nullptr;
     if (!process)
         return Result::NoProcess;
+    if (!underLock)
+        lock.unlock();
     return operation(*process) ? Result::Ok : Result::Failed;
 }
 
@@ -196,7 +278,7 @@ DiagManager::Result DiagManager::SetCurveType(uint32_t port, CurveType type)
 
 DiagManager::Result DiagManager::SetCurveType(uint32_t port, CurveType type, Opening opening)
 {
-    return WithOpenProcess(port, opening, [&](CQoeProcess& process) {
+    return WithProcess(port, opening, true, [&](CQoeProcess& process) {
         process.SetCurveType(type);
         return true;
     });
@@ -204,21 +286,23 @@ DiagManager::Result DiagManager::SetCurveType(uint32_t port, CurveType type, Ope
 
 DiagManager::Result DiagManager::ExportReport(uint32_t port, const char* path)
 {
-    return WithOpenProcess(port, 0, [&](CQoeProcess& process) { return process.PrepareReport(path); });
+    return WithProcess(port, 0, false, [&](CQoeProcess& process) { return process.PrepareReport(path); });
 }
 
 DiagManager::Result DiagManager::SetParam(uint32_t port, KorvelParam id, const char* text)
 {
-    return WithOpenProcess(port, 0, [&](CQoeProcess& process) { return process.SetParam(id, text); });
+    return WithProcess(port, 0, true, [&](CQoeProcess& process) { return process.SetParam(id, text); });
 }
 
-// Under the manager's lock alone, which a close takes before it stops the diagnostics: so the message is filed before
-// the close, or refused after it.
+// Under the manager's lock alone, which a close takes as it begins: so the message is filed before the close, or
+// refused after it.
 DiagManager::Result DiagManager::SendStatistic(uint32_t port, StatisticType type, int64_t value, int32_t frameSeq,
                                                const SYSTEMTIME* time)
 {
     const std::lock_guard lock(g_diagManagerMutex);
-    CQoeProcess* process = OpenProcess(ports[port]);
+    Port& entry = ports[port];
+    SettleOpening(entry);
+    CQoeProcess* process = OpenProcess(entry);
     if (!process)
         return Result::NoProcess;
     process->OnStatisticMessage(type, value, frameSeq, time);
@@ -229,7 +313,7 @@ bool DiagManager::AbandonOpenPorts(uint32_t timeoutMs)
 {
     for (const Port& entry : ports)
         if (entry.process)
-            entry.process->RequestStop();
+            entry.process->RequestAbandon();
 
     bool allReturned = true;
     for (const Port& entry : ports)

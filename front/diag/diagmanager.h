@@ -3,27 +3,32 @@
 #include <array>
 #include <memory>
 #include <platform/mutex.h>
+#include <vector>
 #include "diag/qoeprocess.h"
-#include "util/sentmessages.h"
 
 namespace Korvel {
 
 inline constexpr uint32_t kPortCount = KORVEL_MAX_PORT + 1;
 
-// Guards the manager's tables, and is held only to read or change them, or to file a statistic. Nothing that may wait
-// (a panel made or destroyed, a worker stopped, a file made or written) happens under it, so no port waits for
-// another's. It comes after a port's operation lock and before the locks of a CQoeProcess.
+// Guards the manager's tables, and is held only to read or change them, or to file a statistic or a setting. Nothing
+// that may wait (a panel made or destroyed, a worker stopped, a file made or written) happens under it, so no port
+// waits for another's. It comes before the locks of a CQoeProcess.
 extern platform::RecursiveMutex g_diagManagerMutex;
 
 // Each port's window and, while the port is open, its diagnostics. Callers have checked that a port is in range.
 //
-// The operations on one port act one after another: each holds the port's operation lock, and its diagnostics are
-// made and stopped under it. Statistics need only the manager's lock, and are taken while the port is open.
+// A port's diagnostics are made and ended by its own worker; a call never waits for another thread of the host. A call
+// that finds its port being opened or closed waits for the worker to be done, holding no lock and taking the messages
+// sent to its thread's windows meanwhile (see util/sentmessages.h), and then acts.
 //
-// A thread that waits for a port's lock, or for its diagnostics to be made or stopped, takes the messages sent to its
-// windows meanwhile (see util/sentmessages.h). So a window procedure of that thread may call in while it waits, also
-// on the same port: a close while the port is being opened further up the stack closes it once it is open, an open
-// while it is being closed fails, and any other operation finds the port closed.
+// But a call made while its thread answers a message that another thread sent waits for no worker at all: the sender
+// may be the graphics runtime, working for a worker with its own lock held, and waiting for the answer. Such a call
+// records what it asks and returns at once. An open starts the worker and gives 0: the port takes statistics once
+// the panel is made. A close asks the worker to end and write the report, and gives 0. While the port is being opened,
+// a close is carried out once it is open, an open after such a close cancels it, and a curve, a text or a report file
+// is taken at once; while it is being closed, an open fails and every other call finds the port closed. A call of this
+// thread that waits further up its stack for the same port's open or close is then passed by, when the one inside was
+// an open or a close: the later call decides.
 class DiagManager {
 public:
     enum class Result : int32_t {
@@ -55,38 +60,65 @@ public:
     Result SetParam(uint32_t port, KorvelParam id, const char* text);
     Result SendStatistic(uint32_t port, StatisticType type, int64_t value, int32_t frameSeq, const SYSTEMTIME* time);
 
-    // For unloading, when no other thread calls in any more. It takes no lock, since a terminated watcher may own
-    // one. False when a worker had to be terminated.
+    // For unloading, when no other thread calls in any more. It takes no lock, since a terminated watcher may own one.
+    // False when a worker had to be terminated.
     bool AbandonOpenPorts(uint32_t timeoutMs);
 
 private:
-    // Opening and closing leave the manager's lock while they make or stop the diagnostics, which stay in the table,
-    // so that unloading can always find their worker.
+    // The diagnostics stay in the table from the start of opening to the end of closing, so that unloading can always
+    // find their worker.
     enum class Stage : uint8_t {
         Closed,
-        Opening,
+        Opening, // until the worker has made the panel
         Open,
-        Closing
+        Closing // until the worker has ended
+    };
+
+    // A call that waits for its port's open or close to end, on the stack of its thread.
+    enum class Kind : uint8_t {
+        Open,
+        Close,
+        Setting
+    };
+    struct Waiter {
+        DWORD thread;
+        Kind kind;
+        bool passedBy = false; // by a later open or close of the same thread, from inside the wait
     };
 
     struct Port {
-        SentMessageMutex lock; // held by every operation on the port but statistics
         HWND window = nullptr;
         Stage stage = Stage::Closed;
-        std::unique_ptr<CQoeProcess> process; // from the start of opening to the end of closing
+        std::shared_ptr<CQoeProcess> process; // also held by a report file's making
         Opening opening = 0;
-        bool closeWhenOpen = false; // asked for by a window procedure of the thread that is opening the port
+        Opening watchersOpening = 0; // the opening that the watcher made and nobody has claimed since
+        bool openedByHost = false;   // while opening
+        bool closeWhenOpen = false;  // asked for while opening
+        std::vector<Waiter*> waiters;
     };
 
+    using Lock = std::unique_lock<platform::RecursiveMutex>;
+    using Leftovers = std::vector<std::shared_ptr<CQoeProcess>>;
+
     Result OpenPort(uint32_t port, Opening& made, bool byHost);
-    void Stop(Port& entry, CQoeProcess& process);
+    Result ClosePort(uint32_t port, Opening opening);
+    template <typename Operation>
+    Result WithProcess(uint32_t port, Opening opening, bool underLock, Operation operation);
+    // Under the manager's lock: waits, with the lock released, until the port is neither being opened nor closed,
+    // unless the call may not wait. False when a later open or close of this thread, from inside the wait, passed the
+    // call by: it is then done. Diagnostics that closing has left go into `left`.
+    bool AwaitSettled(Lock& lock, Port& entry, Kind kind, Leftovers& left);
+
+    // Under the manager's lock: moves the port on once its worker has done what the stage waits for. Gives the
+    // diagnostics that closing has left, to be let go of once the lock is released.
+    std::shared_ptr<CQoeProcess> Settle(Port& entry);
+    void SettleOpening(Port& entry);
+    void StartClosing(Port& entry);
+    // Under the manager's lock: lets the calls of this thread that wait further up its stack pass.
+    void PassWaitersBy(Port& entry);
 
     // The port's diagnostics while it is open (and, when given, of that opening), under the manager's lock.
     CQoeProcess* OpenProcess(const Port& entry, Opening opening = 0) const;
-    // The same, taking the manager's lock for it, and moving the port on to the next stage when they are found.
-    CQoeProcess* FindOpenProcess(Port& entry, Opening opening = 0, Stage next = Stage::Open);
-    template <typename Operation>
-    Result WithOpenProcess(uint32_t port, Opening opening, Operation operation);
 
     std::array<Port, kPortCount> ports;
     Opening lastOpening = 0;

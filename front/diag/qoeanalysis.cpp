@@ -22,18 +22,32 @@ DWORD WINAPI CQoeProcess::QoeThreadProc(void* process)
     return 0;
 }
 
+// The panel is made without the lock, which the host's threads take under the manager's; it gets what they set while
+// it was being made.
 void CQoeProcess::MakePanel()
 {
-    Guarded([this] {
-        m_pDiagDraw.reset(new (std::nothrow) CDiagDraw(m_hWindow, m_nMaxListSize, m_stEnterTime, m_wakeUp.Handle()));
-    });
-    m_bHadPanel = m_pDiagDraw != nullptr;
-    m_panelMade.Signal();
+    std::unique_ptr<CDiagDraw> panel;
+    Guarded([&] { panel.reset(new (std::nothrow) CDiagDraw(m_hWindow, m_nMaxListSize, m_stEnterTime, m_wakeUp.Handle())); });
+    {
+        const std::lock_guard lock(m_lockSettings);
+        if (panel) {
+            panel->SetCurveType(m_eCurveType);
+            if (!m_strParam144.empty())
+                panel->SetParam(KORVEL_PARAM_ANOMALY_TIME_SUFFIX, m_strParam144.c_str());
+            if (!m_strParam145.empty())
+                panel->SetParam(KORVEL_PARAM_START_TIME_SUFFIX, m_strParam145.c_str());
+        }
+        m_pDiagDraw = std::move(panel);
+        m_bHadPanel = m_pDiagDraw != nullptr;
+        m_bPanelCame = true;
+    }
+    m_panelMade->Signal();
 }
 
 // The panel's graphics objects are made, used and released here alone, so that no thread of the host enters the
 // graphics runtime for them, with or without a lock of Korvel's: a thread that owns windows only waits for this one,
-// taking the messages that the runtime may send it meanwhile.
+// taking the messages that the runtime may send it meanwhile. The report is written here too, so that a close need
+// not wait for it.
 void CQoeProcess::ThreadLoop()
 {
     MakePanel();
@@ -48,8 +62,16 @@ void CQoeProcess::ThreadLoop()
         WaitTakingSentMessages(wakeUps, m_nFrameIntervalMs);
     }
     // Unloading holds the loader lock, which releasing the panel may need here; it destroys the panel itself.
-    if (!m_bAbandoned)
-        m_pDiagDraw.reset();
+    if (!m_bAbandoned) {
+        std::unique_ptr<CDiagDraw> panel;
+        {
+            const std::lock_guard lock(m_lockSettings);
+            panel = std::move(m_pDiagDraw);
+        }
+        panel.reset();
+        Guarded([this] { WriteReport(); });
+    }
+    m_ended->Signal();
 }
 
 std::vector<StatSample> CQoeProcess::CopyCurveSamples(CurveType curveType) const

@@ -63,6 +63,7 @@ void CQoeProcess::OnStatisticMessage(StatisticType type, int64_t value, int32_t 
 
 void CQoeProcess::SetCurveType(CurveType type)
 {
+    const std::lock_guard lock(m_lockSettings);
     m_eCurveType = type;
     if (m_pDiagDraw)
         m_pDiagDraw->SetCurveType(type);
@@ -70,12 +71,14 @@ void CQoeProcess::SetCurveType(CurveType type)
 
 bool CQoeProcess::SetParam(KorvelParam id, const char* text)
 {
+    const std::lock_guard lock(m_lockSettings);
     if (id == KORVEL_PARAM_ANOMALY_TIME_SUFFIX)
         m_strParam144 = text;
-    if (!m_pDiagDraw)
-        return false;
-    m_pDiagDraw->SetParam(id, text);
-    return true;
+    else
+        m_strParam145 = text;
+    if (m_pDiagDraw)
+        m_pDiagDraw->SetParam(id, text);
+    return m_pDiagDraw || !m_bPanelCame;
 }
 
 } // namespace Korvel

@@ -12,13 +12,32 @@ namespace Korvel {
 
 CQoeProcess::CQoeProcess(HWND window) : m_hWindow(window), m_stEnterTime(LocalTimeInSeconds()) {}
 
+namespace {
+
+std::shared_ptr<CNxEvent> NewEvent()
+{
+    auto event = std::make_shared<CNxEvent>();
+    return event->Create() ? event : nullptr;
+}
+
+} // namespace
+
+bool CQoeProcess::Prepare()
+{
+    Guarded([this] {
+        m_panelMade = NewEvent();
+        m_ended = NewEvent();
+    });
+    return m_panelMade && m_ended && m_event.Create() && m_wakeUp.Create(true);
+}
+
 bool CQoeProcess::Start()
 {
-    if (!m_event.Create() || !m_wakeUp.Create(true) || !m_panelMade.Create() || !m_thread.Start(QoeThreadProc, this))
-        return false;
-    const HANDLE made = m_panelMade.Handle();
-    WaitTakingSentMessages({&made, 1}, INFINITE);
-    return true;
+    if (Guarded(0, [this] { return m_thread.Start(QoeThreadProc, this) ? 1 : 0; }) != 0)
+        return true;
+    m_bNoWorker = true;
+    m_panelMade->Signal();
+    return false;
 }
 
 CQoeProcess::~CQoeProcess()
@@ -37,7 +56,8 @@ void CQoeProcess::Stop()
     RequestStop();
     const bool workerReturned = m_thread.Stop(INFINITE, true);
     m_event.Close();
-    Guarded([this] { WriteReport(); });
+    if (!workerReturned && !m_bAbandoned)
+        Guarded([this] { WriteReport(); });
     // A host DLL may close its ports while the process exits. The system has then killed the worker and the graphics
     // driver's threads, and destroying the panel would wait for them for ever.
     if (!workerReturned && m_pDiagDraw) {
@@ -48,11 +68,15 @@ void CQoeProcess::Stop()
     ClearLists();
 }
 
-bool CQoeProcess::Abandon(uint32_t timeoutMs)
+void CQoeProcess::RequestAbandon()
 {
     m_bAbandoned = true;
     RequestStop();
-    m_reportFile.Close();
+}
+
+bool CQoeProcess::Abandon(uint32_t timeoutMs)
+{
+    RequestAbandon();
     return m_thread.Stop(timeoutMs);
 }
 
@@ -67,7 +91,10 @@ void CQoeProcess::ClearLists()
 
 bool CQoeProcess::PrepareReport(const char* path)
 {
-    if (!path || !CreateDirectoriesForPath(path))
+    if (!path)
+        return false;
+    const std::lock_guard lock(m_lockSettings);
+    if (!CreateDirectoriesForPath(path))
         return false;
     std::vector<std::string> fields = SplitByDelimiter(FileNameOf(path), '_');
     if (!m_reportFile.Open(path))
@@ -81,6 +108,7 @@ bool CQoeProcess::PrepareReport(const char* path)
 
 void CQoeProcess::WriteReport()
 {
+    const std::lock_guard lock(m_lockSettings);
     if (!m_reportFile.IsOpen())
         return;
     m_reportFile.Write(FormatReport({

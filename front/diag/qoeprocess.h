@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <korvel.h>
+#include <platform/mutex.h>
 #include "diag/history.h"
 #include "diag/records.h"
 #include "util/nxevent.h"
@@ -40,25 +41,33 @@ public:
     explicit CQoeProcess(HWND window);
     ~CQoeProcess();
 
-    // Starts the worker and waits for it to make the panel, taking the messages sent to this thread's windows
-    // meanwhile. Without a panel the port still analyses. False when there can be no worker: then the object is only
-    // to be deleted.
+    // Makes what the worker and whoever waits for it need. False when that cannot be had: the object is then only to
+    // be deleted.
+    bool Prepare();
+    // Starts the worker, which makes the panel, without waiting for it. Without a panel the port still analyses. False
+    // when there can be no worker: then PanelMade is set all the same, and the object is only to be deleted.
     bool Start();
+    // Set once the worker has made the panel, or given it up; and once it has ended, with the report written. Each may
+    // be waited for after the object has gone.
+    const std::shared_ptr<CNxEvent>& PanelMade() const { return m_panelMade; }
+    const std::shared_ptr<CNxEvent>& Ended() const { return m_ended; }
+    bool IsPanelMade() const { return IsSet(m_panelMade); }
+    bool HasEnded() const { return IsSet(m_ended); }
+    bool HasNoWorker() const { return m_bNoWorker; }
 
     void OnStatisticMessage(StatisticType type, int64_t value, int32_t frameSeq, const SYSTEMTIME* time);
     void SetCurveType(CurveType type);
-    // False when there is no panel; the report gets the text all the same.
+    // False when the panel could not be made; the report gets the text all the same. While the panel is still being
+    // made, the panel gets the text and the curve once it is.
     bool SetParam(KorvelParam id, const char* text);
     // Creates the file that Stop will fill. A failure changes nothing.
     bool PrepareReport(const char* path);
 
-    // Waits for the worker's current pass and for the worker to destroy the panel, taking the messages sent to this
-    // thread's windows meanwhile, and writes the report.
-    void Stop();
-
-    // Asks the worker to end, without waiting for it.
+    // Asks the worker to end, destroy the panel and write the report, without waiting for it.
     void RequestStop();
-    // For unloading: ends the worker and gives up the report. False when the worker had to be terminated.
+    // For unloading: asks the worker to end and to give up the panel and the report, without waiting for it.
+    void RequestAbandon();
+    // Then ends it. False when the worker had to be terminated.
     bool Abandon(uint32_t timeoutMs);
 
 private:
@@ -80,6 +89,14 @@ private:
     DiagAnomaly ClassifySkipFrames(const StatSample& sample);
     std::vector<StatSample> CopyCurveSamples(CurveType curveType) const;
 
+    static bool IsSet(const std::shared_ptr<CNxEvent>& event)
+    {
+        return event && WaitForSingleObject(event->Handle(), 0) == WAIT_OBJECT_0;
+    }
+
+    // Waits for the worker to end, taking the messages sent to this thread's windows meanwhile; writes the report of a
+    // worker that was killed.
+    void Stop();
     void WriteReport();
     void ClearLists();
 
@@ -96,6 +113,7 @@ private:
     std::atomic<CurveType> m_eCurveType = CurveType::AuxiliaryTime;
     std::atomic<bool> m_bStop = false;
     std::atomic<bool> m_bAbandoned = false; // by unloading, which destroys the panel itself
+    std::atomic<bool> m_bNoWorker = false;
 
     // The worker's own, until it has ended.
     std::optional<StatSample> m_lastAnalysed;
@@ -105,10 +123,16 @@ private:
 
     const HWND m_hWindow;
 
+    // Guards what the host's threads set beside the worker: the report's file and texts, the curve, and the panel's
+    // coming. Held for one file's making or writing, or one assignment.
+    platform::Mutex m_lockSettings;
+    bool m_bPanelCame = false; // the worker has made the panel, or given it up
+
     // For the report.
     const TimeStamp m_stEnterTime;
     int32_t m_nPlayMode = 0;
     std::string m_strParam144;
+    std::string m_strParam145;
     std::string m_strChannelId;
     std::string m_strDeviceId;
     CNxFile m_reportFile;
@@ -118,7 +142,7 @@ private:
     bool m_bHadPanel = false;
     CNxEvent m_event;     // ends the worker's sleep, for good
     CNxEvent m_wakeUp;    // ends one sleep of the worker: its window is going
-    CNxEvent m_panelMade; // by the worker, or given up
+    std::shared_ptr<CNxEvent> m_panelMade, m_ended;
     CNxThread m_thread;
 };
 

@@ -20,13 +20,15 @@ namespace {
 // Only a thread that is stuck, as one is that needs the loader lock just now, takes this long.
 constexpr uint32_t kThreadStopTimeoutMs = 3000;
 
-// The watcher goes first, since it opens ports. False when a thread had to be terminated.
+// The threads inside the window hook go first: they would return into the unmapped library. Then the watcher, since it
+// opens ports. False when a thread had to be terminated, or is still inside the hook.
 bool StopThreads()
 {
+    const bool hooksLeft = LeaveWindowHooks(kThreadStopTimeoutMs);
     const bool watcherReturned = StopConfigWatcher(kThreadStopTimeoutMs);
     DiagManager* manager = FindDiagManager();
     const bool workersReturned = !manager || manager->AbandonOpenPorts(kThreadStopTimeoutMs);
-    return watcherReturned && workersReturned;
+    return hooksLeft && watcherReturned && workersReturned;
 }
 
 } // namespace

@@ -78,6 +78,7 @@ CDiagDraw::CDiagDraw(HWND window, int32_t maxPoints, TimeStamp enterTime, HANDLE
         ReleaseRender();
     else
         RENDER_ClearScreen(m_hRender.get(), &kClear);
+    m_bMade = true;
 }
 
 // Once no destruction can ask any more, the handle goes; and a destruction that asked just before is let go.
@@ -87,14 +88,14 @@ CDiagDraw::~CDiagDraw()
     ReleaseRender();
 }
 
-std::shared_ptr<CNxEvent> CDiagDraw::LetGoOfWindow()
+std::shared_ptr<CNxEvent> CDiagDraw::LetGoOfWindow(bool madeOnly)
 {
     if (m_bAbandoned)
         return nullptr;
     m_bWindowGone = true;
     if (m_hWakeWorker)
         SetEvent(m_hWakeWorker);
-    return m_pLetGo;
+    return madeOnly && !m_bMade ? nullptr : m_pLetGo;
 }
 
 void CDiagDraw::ReleaseRender()

@@ -75,7 +75,7 @@ private:
     bool DrawErrorRow(const DiagAnomaly& anomaly, int32_t y, const std::string& timeSuffix);
     void DrawBand();
 
-    std::shared_ptr<CNxEvent> LetGoOfWindow() override;
+    std::shared_ptr<CNxEvent> LetGoOfWindow(bool madeOnly) override;
     void ReleaseRender();
 
     // False while the window has no area.
@@ -100,6 +100,7 @@ private:
     const HANDLE m_hWakeWorker;
     std::atomic<bool> m_bWindowGone = false; // its destruction has begun
     std::atomic<bool> m_bAbandoned = false;
+    std::atomic<bool> m_bMade = false; // the swap chain has been made, or given up
     std::shared_ptr<CNxEvent> m_pLetGo; // set once the swap chain is released; null without memory or handles
 
     PanelLayout m_layout;

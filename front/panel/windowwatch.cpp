@@ -1,8 +1,10 @@
 #include "panel/windowwatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
+#include <platform/handles.h>
 #include <platform/mutex.h>
 #include "util/guarded.h"
 #include "util/sentmessages.h"
@@ -14,10 +16,13 @@ namespace {
 // lets the window go regardless; the panel then draws no further frame into it.
 constexpr ULONGLONG kLetGoPatienceMs = 5000;
 
+// The thread's handle is kept with its hook: so long as it is open, no new thread gets the same id, which would find
+// the record and go without a hook of its own.
 struct ThreadHook {
     DWORD thread;
     HHOOK hook;
     int users;
+    HANDLE handle;
 };
 
 struct Watched {
@@ -44,6 +49,10 @@ std::vector<Named> g_named;
 // procedure runs WM_DESTROY, say, would never hear of the destruction.
 std::vector<HWND> g_dying;
 
+// Unloading sets it, to end the waits of destructions, and then waits until no thread is inside the hook.
+platform::UniqueHandle g_unloading{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+std::atomic<int> g_threadsInHook = 0;
+
 // A destruction reports only the window that was named, not its children, which go with it.
 bool Concerns(const Watched& watched, HWND destroyed)
 {
@@ -60,7 +69,7 @@ bool IsDying(HWND window)
     return std::ranges::any_of(g_dying, [&](HWND dying) { return dying == window || IsChild(dying, window); });
 }
 
-std::vector<std::shared_ptr<CNxEvent>> AskToLetGo(HWND destroyed)
+std::vector<std::shared_ptr<CNxEvent>> AskToLetGo(HWND destroyed, bool madeOnly)
 {
     std::vector<std::shared_ptr<CNxEvent>> done;
     const std::lock_guard lock(g_watchMutex);
@@ -68,27 +77,33 @@ std::vector<std::shared_ptr<CNxEvent>> AskToLetGo(HWND destroyed)
     Guarded([&] { g_dying.push_back(destroyed); });
     for (const Watched& watched : g_watched)
         if (Concerns(watched, destroyed))
-            if (std::shared_ptr<CNxEvent> event = watched.user->LetGoOfWindow())
+            if (std::shared_ptr<CNxEvent> event = watched.user->LetGoOfWindow(madeOnly))
                 done.push_back(std::move(event));
     return done;
 }
 
 // The panels let go on their own threads, which may need this one, the window's, to take their messages meanwhile.
+// While this thread answers a message that another thread sent, that may be the graphics runtime, making a panel's
+// swap chain for this very window with its own lock held: such a panel is not waited for, and draws no frame once made.
 void LetGoOfWindowsIn(HWND destroyed)
 {
     const ULONGLONG deadline = GetTickCount64() + kLetGoPatienceMs;
-    for (const std::shared_ptr<CNxEvent>& event : AskToLetGo(destroyed)) {
+    for (const std::shared_ptr<CNxEvent>& event : AskToLetGo(destroyed, InSendMessage())) {
         const ULONGLONG now = GetTickCount64();
-        const HANDLE handle = event->Handle();
-        WaitTakingSentMessages({&handle, 1}, now < deadline ? static_cast<uint32_t>(deadline - now) : 0);
+        const HANDLE handles[] = {event->Handle(), g_unloading.get()};
+        if (WaitTakingSentMessages(handles, now < deadline ? static_cast<uint32_t>(deadline - now) : 0) == 1)
+            return;
     }
 }
 
 LRESULT CALLBACK OnWindowEvent(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HCBT_DESTROYWND)
+    ++g_threadsInHook;
+    if (code == HCBT_DESTROYWND && WaitForSingleObject(g_unloading.get(), 0) != WAIT_OBJECT_0)
         Guarded([&] { LetGoOfWindowsIn(reinterpret_cast<HWND>(wParam)); });
-    return CallNextHookEx(nullptr, code, wParam, lParam);
+    const LRESULT result = CallNextHookEx(nullptr, code, wParam, lParam);
+    --g_threadsInHook;
+    return result;
 }
 
 // The thread's hook, set if need be. 0 where there is none.
@@ -107,7 +122,7 @@ DWORD HookThreadOf(HWND window)
     const HHOOK hook = SetWindowsHookExW(WH_CBT, OnWindowEvent, nullptr, thread);
     if (!hook)
         return 0;
-    g_hooks.push_back({thread, hook, 1});
+    g_hooks.push_back({thread, hook, 1, OpenThread(SYNCHRONIZE, FALSE, thread)});
     return thread;
 }
 
@@ -117,6 +132,8 @@ void ReleaseHookOf(DWORD thread)
     if (found == g_hooks.end() || --found->users > 0)
         return;
     UnhookWindowsHookEx(found->hook);
+    if (found->handle)
+        CloseHandle(found->handle);
     g_hooks.erase(found);
 }
 
@@ -131,7 +148,7 @@ void WatchWindow(HWND window, WindowUser& user)
     });
     ForgetTheGone();
     if (IsDying(window))
-        user.LetGoOfWindow();
+        user.LetGoOfWindow(false);
 }
 
 void NameWindow(HWND window, HWND previous)
@@ -169,10 +186,22 @@ void StopWatching(WindowUser& user)
     g_watched.erase(found);
 }
 
+bool LeaveWindowHooks(uint32_t timeoutMs)
+{
+    SetEvent(g_unloading.get());
+    for (const ULONGLONG deadline = GetTickCount64() + timeoutMs; g_threadsInHook > 0; Sleep(1))
+        if (GetTickCount64() >= deadline)
+            return false;
+    return true;
+}
+
 void RemoveWindowHooks()
 {
-    for (const ThreadHook& hook : g_hooks)
+    for (const ThreadHook& hook : g_hooks) {
         UnhookWindowsHookEx(hook.hook);
+        if (hook.handle)
+            CloseHandle(hook.handle);
+    }
     g_hooks.clear();
 }
 

@@ -16,8 +16,9 @@ class WindowUser {
 public:
     // Asks for the drawing into the window to end and for its swap chain to be released, by the thread that draws,
     // without waiting. Gives the event that is set once that is done, or null when there is nothing to wait for. It is
-    // called under the lock of the watch, so it takes no lock and waits for nothing.
-    virtual std::shared_ptr<CNxEvent> LetGoOfWindow() = 0;
+    // called under the lock of the watch, so it takes no lock and waits for nothing. With madeOnly, there is nothing
+    // to wait for while the swap chain is still being made.
+    virtual std::shared_ptr<CNxEvent> LetGoOfWindow(bool madeOnly) = 0;
 
 protected:
     ~WindowUser() = default;
@@ -31,6 +32,9 @@ void WatchWindow(HWND window, WindowUser& user);
 void NameWindow(HWND window, HWND previous);
 // Forgets the user. Once it has returned, no destruction calls the user any more.
 void StopWatching(WindowUser& user);
+// For unloading: ends the waits of the destructions under way, and waits, at most this long, until no thread is inside
+// the hook any more. False when one still is.
+bool LeaveWindowHooks(uint32_t timeoutMs);
 // For unloading, when no other thread of ours runs any more. It takes no lock, since a terminated thread may own it.
 void RemoveWindowHooks();
 

@@ -1,7 +1,5 @@
 #include "util/sentmessages.h"
 
-#include <new>
-
 namespace Korvel {
 
 DWORD WaitTakingSentMessages(std::span<const HANDLE> handles, uint32_t timeoutMs)
@@ -25,47 +23,6 @@ DWORD WaitTakingSentMessages(std::span<const HANDLE> handles, uint32_t timeoutMs
         MSG message;
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
-}
-
-void SentMessageMutex::lock()
-{
-    const DWORD thread = GetCurrentThreadId();
-    HANDLE wakeUp = nullptr;
-    for (bool waiting = false; !TryLock(thread, wakeUp, waiting); waiting = true)
-        WaitTakingSentMessages({&wakeUp, 1}, INFINITE);
-}
-
-bool SentMessageMutex::TryLock(DWORD thread, HANDLE& wakeUp, bool waiting)
-{
-    const std::lock_guard lock(m_state);
-    if (m_owner == thread || m_owner == 0) {
-        m_owner = thread;
-        ++m_depth;
-        // The last waiter takes the event with it; no other has a copy.
-        if (waiting && --m_waiters == 0) {
-            CloseHandle(m_wakeUp);
-            m_wakeUp = nullptr;
-        }
-        return true;
-    }
-    if (!waiting) {
-        if (!m_wakeUp && !(m_wakeUp = CreateEventW(nullptr, FALSE, FALSE, nullptr)))
-            throw std::bad_alloc();
-        ++m_waiters;
-    }
-    wakeUp = m_wakeUp;
-    return false;
-}
-
-// Wakes one waiter, which may find the lock taken again and wait on; whoever takes it wakes the next.
-void SentMessageMutex::unlock()
-{
-    const std::lock_guard lock(m_state);
-    if (--m_depth > 0)
-        return;
-    m_owner = 0;
-    if (m_wakeUp)
-        SetEvent(m_wakeUp);
 }
 
 } // namespace Korvel

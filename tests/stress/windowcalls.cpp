@@ -8,11 +8,14 @@
 // to a port, resize it and destroy it, again and again, and their window procedures call in on WM_TIMER, WM_SIZE,
 // WM_PAINT and WM_WINDOWPOSCHANGED, and close the port on WM_DESTROY. The main thread rewrites OstrelConfig.ini, so
 // that its watcher opens and closes ports too. The graphics runtime sends a message to a window's thread whenever it
-// asks for the area of a window of another thread, as Windows' may (see sendingruntime.h).
+// asks for the area of a window of another thread, as Windows' may (see sendingruntime.h), and the procedures answer
+// it, and the messages that the host's threads send to each other's windows, with calls on any port: so calls run
+// inside other calls of their thread, and inside sent messages.
 //
 // The run fails, with a line naming the call, when any call has not returned within BOUND_MS (5000 by default; see
 // watchdog.h), when a message that the runtime sent was not taken within BOUND_MS, on a result that the header does not
-// allow, and when a port opened afterwards draws no curve.
+// allow (an open fails only before the port has a window, or inside a sent message), when no call nested, and when a
+// port opened afterwards draws no curve.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -41,6 +44,8 @@ namespace fs = std::filesystem;
 constexpr uint32_t kPorts = 4;
 constexpr int kCallers = 10, kWindowThreads = 6;
 constexpr uint32_t kDefaultBoundMs = 5000;
+// Sent by one thread of the host to another's window, which answers it with a call on any port.
+constexpr UINT kCallMessage = WM_APP + 7;
 
 // The longest call of each kind, for the summary.
 class Longest {
@@ -74,6 +79,9 @@ public:
     {
     }
 
+    // Whether a call of this thread is under way further up its stack.
+    bool InsideACall() const { return m_depth > 0; }
+
     template <typename Call>
     auto Time(const char* what, int64_t argument, Call&& call)
     {
@@ -106,13 +114,14 @@ private:
 };
 
 struct Counts {
-    std::atomic<int64_t> calls = 0, windows = 0, opened = 0, closed = 0, fromWindowProcedures = 0, nested = 0;
+    std::atomic<int64_t> calls = 0, windows = 0, opened = 0, closed = 0, fromWindowProcedures = 0, inSentMessages = 0,
+                         insideCalls = 0, fromRuntime = 0, sentByHost = 0;
 };
 
 class WindowCalls {
 public:
     WindowCalls(uint32_t seed, int seconds, uint32_t boundMs)
-        : m_seed(seed), m_seconds(seconds), m_watchdog(boundMs), m_runtime(boundMs)
+        : m_seed(seed), m_seconds(seconds), m_boundMs(boundMs), m_watchdog(boundMs), m_runtime(boundMs)
     {
         fs::create_directories(m_folder / "reports");
         // A copy of its own, so that its ini file reaches nothing else.
@@ -142,17 +151,22 @@ private:
     void CallAtRandom(int index);
     void OwnWindows(int index);
     void ChangeIni(Random& random);
+    bool TracesPass();
+    void AwaitPassWithoutAnalysis();
 
     const uint32_t m_seed;
     const int m_seconds;
+    const uint32_t m_boundMs;
     const test::TempFolder m_folder;
     std::optional<test::Library> m_korvel;
     Watchdog m_watchdog;
     const test::SendingRuntime m_runtime;
     Longest m_longest;
     Counts m_counts;
+    int m_traces = 0;
     std::atomic<bool> m_finished = false;
     std::array<std::atomic<HWND>, kWindowThreads> m_windows{}; // each window thread's, null between windows
+    std::array<std::atomic<bool>, kPorts> m_named{};             // a window has been given to the port
 };
 
 void WindowCalls::Expect(const char* what, uint32_t port, int32_t result, std::initializer_list<int32_t> allowed)
@@ -168,14 +182,22 @@ void WindowCalls::Register(Caller& caller, uint32_t port, HWND window)
     // Its thread may have destroyed the window in between.
     if (result != KORVEL_OK && !(result == KORVEL_ERR_FAILED && !IsWindow(window)))
         Fault("KORVEL_SetDiagHwnd(%u) gave %d for a window that exists", port, result);
+    if (result == KORVEL_OK)
+        m_named[port] = true;
     ++m_counts.calls;
 }
 
-// A port is refused only while it has no window, or one of its calls is under way further up this thread's stack.
+// A port is refused only while it has no window, or, from a procedure answering a message that another thread sent,
+// while it is being closed.
 void WindowCalls::Open(Caller& caller, uint32_t port)
 {
+    const bool hadWindow = m_named[port];
+    const bool inSentMessage = InSendMessage();
     const int32_t result = caller.Time("KORVEL_OpenDiag", port, [&] { return m_korvel->OpenDiag(port); });
-    Expect("KORVEL_OpenDiag", port, result, {KORVEL_OK, KORVEL_ERR_FAILED});
+    if (hadWindow && !inSentMessage)
+        Expect("KORVEL_OpenDiag", port, result, {KORVEL_OK});
+    else
+        Expect("KORVEL_OpenDiag", port, result, {KORVEL_OK, KORVEL_ERR_FAILED});
     m_counts.opened += result == KORVEL_OK;
 }
 
@@ -221,6 +243,20 @@ void WindowCalls::AnyCall(Caller& caller, uint32_t port)
         if (const HWND window = m_windows[Uniform(random, 0, kWindowThreads - 1)])
             Register(caller, port, window);
         return;
+    case 11:
+    case 12:
+        if (const HWND window = m_windows[Uniform(random, 0, kWindowThreads - 1)]) {
+            ++m_counts.sentByHost;
+            if (Chance(random, 0.5)) {
+                SendNotifyMessageA(window, kCallMessage, 0, 0);
+            } else {
+                DWORD_PTR ignored = 0;
+                caller.Time("SendMessageTimeout", port, [&] {
+                    return SendMessageTimeoutA(window, kCallMessage, 0, 0, SMTO_NORMAL, m_boundMs, &ignored);
+                });
+            }
+        }
+        return;
     case 10:
         return Expect("a log line", 0,
                       caller.Time("KORVEL_LogInfo", port,
@@ -251,9 +287,22 @@ LRESULT CALLBACK WindowCalls::WindowProcedure(HWND window, UINT message, WPARAM 
     const auto count = [&] {
         ++host.m_counts.fromWindowProcedures;
         if (InSendMessage())
-            ++host.m_counts.nested;
+            ++host.m_counts.inSentMessages;
+        if (caller.InsideACall())
+            ++host.m_counts.insideCalls;
     };
     switch (message) {
+    case WM_NULL: // the graphics runtime's, as it works for a port on this window, or another's
+        if (!InSendMessage() || !Chance(caller.random, 0.5))
+            break;
+        count();
+        ++host.m_counts.fromRuntime;
+        host.AnyCall(caller, Uniform(caller.random, 0, kPorts - 1));
+        return 0;
+    case kCallMessage: // from another thread of the host
+        count();
+        host.AnyCall(caller, Uniform(caller.random, 0, kPorts - 1));
+        return 0;
     case WM_TIMER:
         count();
         host.AnyCall(caller, Chance(caller.random, 0.7) ? state->port : Uniform(caller.random, 0, kPorts - 1));
@@ -364,6 +413,33 @@ void WindowCalls::OwnWindows(int index)
     }
 }
 
+// Whether a trace line of PLAYER now reaches its file.
+bool WindowCalls::TracesPass()
+{
+    const std::string line = "trace " + std::to_string(++m_traces) + "\n";
+    test::Log(m_korvel->LogTrace, "PLAYER", "%s", line.c_str());
+    return m_folder.Read("player.log").find(line) != std::string::npos;
+}
+
+// Returns once a whole pass of the watcher has read a file that opens no port. A pass reads the level first, so the
+// pass that read one level is over once another pass has read the next.
+void WindowCalls::AwaitPassWithoutAnalysis()
+{
+    const fs::path path = m_folder / "OstrelConfig.ini";
+    for (const int level : {KORVEL_LEVEL_TRACE, KORVEL_LEVEL_INFO}) {
+        std::ofstream(path, std::ios::binary) << "[DEBUG]\r\nloglevel=" << level << "\r\n";
+        const ULONGLONG deadline = GetTickCount64() + 30'000;
+        while (TracesPass() != (level == KORVEL_LEVEL_TRACE)) {
+            if (GetTickCount64() > deadline) {
+                Fault("the watcher read no level %d within 30 s", level);
+                return;
+            }
+            Sleep(50);
+        }
+    }
+    fs::remove(path);
+}
+
 void WindowCalls::ChangeIni(Random& random)
 {
     const fs::path path = m_folder / "OstrelConfig.ini";
@@ -403,14 +479,19 @@ int WindowCalls::Run()
     for (std::thread& thread : threads)
         thread.join();
     // A pass of the watcher that began earlier may still open one.
-    Sleep(500);
+    AwaitPassWithoutAnalysis();
     for (uint32_t port = 0; port < kPorts; ++port)
         Close(main, port);
 
-    std::printf("%lld calls, %lld of them from window procedures (%lld inside a sent message); %lld windows, %lld "
-                "ports opened, %lld closes\n",
-                m_counts.calls.load(), m_counts.fromWindowProcedures.load(), m_counts.nested.load(),
+    std::printf("%lld calls, %lld of them from window procedures (%lld inside a sent message, %lld inside another call "
+                "of their thread; %lld answering the runtime; %lld messages sent by the host); %lld windows, %lld ports "
+                "opened, %lld closes\n",
+                m_counts.calls.load(), m_counts.fromWindowProcedures.load(), m_counts.inSentMessages.load(),
+                m_counts.insideCalls.load(), m_counts.fromRuntime.load(), m_counts.sentByHost.load(),
                 m_counts.windows.load(), m_counts.opened.load(), m_counts.closed.load());
+    if (m_counts.inSentMessages == 0 || m_counts.insideCalls == 0 || m_counts.fromRuntime == 0)
+        Fault("no call nested: %lld inside a sent message, %lld inside another call, %lld answering the runtime",
+              m_counts.inSentMessages.load(), m_counts.insideCalls.load(), m_counts.fromRuntime.load());
     m_longest.Print();
     std::printf("the runtime sent %d messages to windows' threads\n", m_runtime.Sent());
     if (m_runtime.Untaken() > 0)

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <string>
 #include <thread>
 #include "front/host/files.h"
 #include "front/host/panel.h"
@@ -28,6 +29,7 @@ public:
     {
         ResetEvent(m_letGo.get());
         m_holding = false;
+        m_held = 0;
         m_act = act;
         m_thread = thread;
     }
@@ -39,6 +41,7 @@ public:
         if (m_thread != 0 && GetCurrentThreadId() != m_thread)
             return false;
         if (m_act == Act::Hold) {
+            ++m_held;
             m_holding = true;
             WaitForSingleObject(m_letGo.get(), INFINITE);
         }
@@ -46,12 +49,15 @@ public:
     }
 
     bool IsHolding() const { return m_holding; }
+    // How many calls it has held since it was set.
+    int Held() const { return m_held; }
     void LetGo() { SetEvent(m_letGo.get()); }
 
 private:
     std::atomic<Act> m_act = Act::Pass;
     std::atomic<DWORD> m_thread = 0;
     std::atomic<bool> m_holding = false;
+    std::atomic<int> m_held = 0;
     const platform::UniqueHandle m_letGo{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
 };
 
@@ -150,7 +156,8 @@ TEST_F(Ports, NoneWaitsForAnotherToClose)
     closing.ReportTo(folder / "1.txt");
     ExpectPort0Answers(
         [&] {
-            g_writes.Set(ThreadRule::Act::Hold);
+            // The port's own thread writes the report.
+            g_writes.Set(ThreadRule::Act::Hold, 0);
             closing.Close();
         },
         g_writes);
@@ -323,6 +330,216 @@ TEST_F(Reentry, AnOpenDuringItsThreadsCloseFails)
     EXPECT_TRUE(IsOpen(0));
     EXPECT_EQ(korvel.CloseDiag(0), KORVEL_OK);
     SetEvent(done.get());
+}
+
+TEST_F(Reentry, ACloseAndThenAnOpenDuringItsThreadsOpenLeaveThePortOpen)
+{
+    const ImportPatch patch(korvel.Handle(), "GetWindowThreadProcessId", reinterpret_cast<void*>(&RuledWindowThread),
+                            g_windowThread);
+    ASSERT_EQ(korvel.SetDiagHwnd(0, windows[0].Handle()), 0);
+    int32_t statistic = 0, opened = 0;
+    const int32_t outer = CallInside([&] { return korvel.OpenDiag(0); }, g_threadLookups, [&] {
+        const int32_t closed = korvel.CloseDiag(0);
+        statistic = korvel.SendStatisticMessage(0, KORVEL_STAT_RENDER_INTERVAL, 40'000, 1, 0, nullptr);
+        opened = korvel.OpenDiag(0);
+        return closed;
+    });
+    EXPECT_TRUE(s_calledInside) << "the open took no sent message";
+    EXPECT_EQ(outer, KORVEL_OK);
+    EXPECT_EQ(s_innerResult, KORVEL_OK);
+    EXPECT_EQ(statistic, KORVEL_ERR_NOT_OPEN);
+    EXPECT_EQ(opened, KORVEL_OK);
+    EXPECT_TRUE(IsOpen(0)) << "the host's last call on the port was an open";
+    EXPECT_EQ(korvel.CloseDiag(0), KORVEL_OK);
+}
+
+// A window on a thread of its own, which takes its messages. Its procedure runs a call of the test's on WM_APP, and on
+// the WM_NULL that the sending runtime sends once armed.
+class WindowThread {
+public:
+    explicit WindowThread(int x)
+    {
+        m_thread = std::jthread([this, x] {
+            std::optional<Window> window;
+            window.emplace(320, 180, x);
+            SetWindowLongPtrA(window->Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+            m_previous = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrA(window->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
+            m_window = &*window;
+            while (!m_stop) {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+                PumpMessages();
+            }
+            m_window = nullptr;
+        });
+        WaitUntil([&] { return m_window.load() != nullptr; });
+    }
+
+    ~WindowThread() { m_stop = true; }
+
+    const Window& View() const { return *m_window; }
+    HWND Handle() const { return m_window.load()->Handle(); }
+
+    void OnApp(std::function<void()> call) { m_onApp = std::move(call); }
+    // For WM_APP + 1, which is to be posted.
+    void OnPosted(std::function<void()> call) { m_onPosted = std::move(call); }
+    // For the next message that the runtime sends.
+    void OnRuntimeMessage(std::function<void()> call)
+    {
+        m_onRuntime = std::move(call);
+        m_armed = true;
+    }
+    int Calls() const { return m_calls; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<WindowThread*>(GetWindowLongPtrA(handle, GWLP_USERDATA));
+        if (message == WM_APP + 1 && self->m_onPosted) {
+            self->m_onPosted();
+            ++self->m_calls;
+            return 0;
+        }
+        if (message == WM_APP && self->m_onApp) {
+            self->m_onApp();
+            ++self->m_calls;
+            return 0;
+        }
+        if (message == WM_NULL && InSendMessage() && self->m_armed.exchange(false)) {
+            self->m_onRuntime();
+            ++self->m_calls;
+            return 0;
+        }
+        return CallWindowProcA(self->m_previous, handle, message, wParam, lParam);
+    }
+
+    std::atomic<Window*> m_window = nullptr;
+    std::atomic<bool> m_stop = false, m_armed = false;
+    std::atomic<int> m_calls = 0;
+    WNDPROC m_previous = nullptr;
+    std::function<void()> m_onApp, m_onPosted, m_onRuntime;
+    std::jthread m_thread;
+};
+
+// Under Wine a thread learns of a hook that another thread set for it from the next message that it is given.
+void NameWindow(const Library& korvel, uint32_t port, HWND window)
+{
+    ASSERT_EQ(korvel.SetDiagHwnd(port, window), 0);
+    DWORD_PTR ignored = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 10'000, &ignored));
+}
+
+using Nesting = Reentry;
+
+// Another thread opens the port of this window, and the runtime sends the window's thread a message as it makes the
+// panel's swap chain; the window's procedure answers it with a call on the same port. That call waited for the open,
+// which waited for the worker, which waited for the answer: the runtime's message went untaken until it gave up.
+TEST_F(Nesting, ACallAnsweringTheRuntimeDuringItsPortsOpenWaitsForNothing)
+{
+    struct Case {
+        const char* call;
+        std::function<int32_t(const Library&, const std::string&)> make;
+        bool openAfterwards;
+    };
+    const Case cases[] = {
+        {"a curve", [](const Library& k, const std::string&) { return k.OverlayCurve(0, KORVEL_CURVE_RENDER_INTERVAL); },
+         true},
+        {"a text", [](const Library& k, const std::string&) { return k.SetParam(0, KORVEL_PARAM_ANOMALY_TIME_SUFFIX, "UTC", 3); },
+         true},
+        {"a report", [](const Library& k, const std::string& path) { return k.ExportReport(0, path.c_str()); }, true},
+        {"an open", [](const Library& k, const std::string&) { return k.OpenDiag(0); }, true},
+        {"a close", [](const Library& k, const std::string&) { return k.CloseDiag(0); }, false},
+    };
+    const WindowThread owner(0);
+    NameWindow(korvel, 0, owner.Handle());
+    for (const Case& tried : cases) {
+        SCOPED_TRACE(tried.call);
+        const std::string path = (folder / "0_CAM_nested.txt").string();
+        const SendingRuntime runtime(3000);
+        std::atomic<int32_t> inner = 99;
+        const int callsBefore = owner.Calls();
+        const_cast<WindowThread&>(owner).OnRuntimeMessage([&] { inner = tried.make(korvel, path); });
+        EXPECT_EQ(korvel.OpenDiag(0), KORVEL_OK);
+        EXPECT_EQ(owner.Calls(), callsBefore + 1) << "the runtime sent the window's thread no message";
+        EXPECT_EQ(runtime.Untaken(), 0) << "the window's thread could not answer the runtime";
+        EXPECT_EQ(inner, KORVEL_OK);
+        EXPECT_TRUE(WaitUntil([&] { return IsOpen(0) == tried.openAfterwards; }));
+        if (tried.openAfterwards) {
+            EXPECT_EQ(korvel.OverlayCurve(0, KORVEL_CURVE_RENDER_INTERVAL), KORVEL_OK);
+            SendSamples(korvel, 0, KORVEL_STAT_RENDER_INTERVAL, 20, 40);
+            EXPECT_TRUE(owner.View().Shows(HasCurve));
+        }
+        EXPECT_EQ(korvel.CloseDiag(0), KORVEL_OK);
+        if (std::string(tried.call) == "a report") {
+            EXPECT_THAT(folder.Read("0_CAM_nested.txt"), StartsWith("Video Analisis Report\n"));
+        }
+    }
+}
+
+// Two threads close a port each, and a message sent to each one's window meanwhile closes the other's port. Each
+// close waited for the lock that the other held, for good. The workers are held in a frame until both messages
+// have been taken.
+BOOL WINAPI RuledIsWindow(HWND window);
+ThreadRule g_windowChecks;
+void* g_isWindow;
+BOOL WINAPI RuledIsWindow(HWND window)
+{
+    return !g_windowChecks.Fails() && reinterpret_cast<decltype(&IsWindow)>(g_isWindow)(window);
+}
+
+TEST_F(Nesting, TwoThreadsClosingEachOthersPortsFromTheirProceduresBothEnd)
+{
+    const ImportPatch patch(korvel.Handle(), "IsWindow", reinterpret_cast<void*>(&RuledIsWindow), g_isWindow);
+    for (const bool notify : {true, false}) {
+        SCOPED_TRACE(notify ? "SendNotifyMessage" : "SendMessage");
+        const WindowThread first(0), second(400);
+        WindowThread* owners[] = {const_cast<WindowThread*>(&first), const_cast<WindowThread*>(&second)};
+        std::atomic<int32_t> results[4] = {99, 99, 99, 99};
+        std::atomic<bool> closing[2] = {false, false}, began[2] = {false, false}, insideClose[2] = {false, false};
+        for (uint32_t port : {0u, 1u}) {
+            ASSERT_EQ(korvel.SetDiagHwnd(port, owners[port]->Handle()), 0);
+            ASSERT_EQ(korvel.OpenDiag(port), 0);
+            ASSERT_EQ(korvel.ExportReport(port, (folder / (std::to_string(port) + ".txt")).string().c_str()), 0);
+            // Each owner closes its own port from a posted message, and the other's from a sent one meanwhile.
+            owners[port]->OnPosted([&, port] {
+                closing[port] = began[port] = true;
+                results[port] = korvel.CloseDiag(port);
+                closing[port] = false;
+            });
+            owners[port]->OnApp([&, port] {
+                insideClose[port] = closing[port].load();
+                results[2 + port] = korvel.CloseDiag(1 - port);
+            });
+        }
+        // Both workers inside a frame, which a close does not cut short.
+        g_windowChecks.Set(ThreadRule::Act::Hold, 0);
+        ASSERT_TRUE(WaitUntil([&] { return g_windowChecks.Held() >= 2; }));
+        for (WindowThread* owner : owners)
+            PostMessageA(owner->Handle(), WM_APP + 1, 0, 0);
+        ASSERT_TRUE(WaitUntil([&] { return began[0] && began[1]; }));
+        Sleep(200);
+        for (WindowThread* owner : owners) {
+            if (notify) {
+                SendNotifyMessageA(owner->Handle(), WM_APP, 0, 0);
+            } else {
+                std::thread([handle = owner->Handle()] {
+                    DWORD_PTR ignored = 0;
+                    SendMessageTimeoutA(handle, WM_APP, 0, 0, SMTO_NORMAL, 20'000, &ignored);
+                }).detach();
+            }
+        }
+        Sleep(300);
+        g_windowChecks.Set(ThreadRule::Act::Pass, 0);
+        g_windowChecks.LetGo();
+        ASSERT_TRUE(WaitUntil([&] { return first.Calls() == 2 && second.Calls() == 2; })) << "a close never ended";
+        for (uint32_t port : {0u, 1u}) {
+            EXPECT_TRUE(insideClose[port]) << "the message came after the close of port " << port << ", result " << results[port] << " " << results[2 + port];
+            EXPECT_FALSE(IsOpen(port));
+            EXPECT_THAT(folder.Read(std::to_string(port) + ".txt"), StartsWith("Video Analisis Report\n"));
+        }
+        for (const std::atomic<int32_t>& result : results)
+            EXPECT_EQ(result, KORVEL_OK);
+    }
 }
 
 // Such a port would give 0 to every statistic and never analyse one.
