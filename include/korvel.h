@@ -185,9 +185,9 @@ int32_t KORVEL_CALL KORVEL_SendStatisticMessage(uint32_t port, int32_t type, int
  * KORVEL_OK, and statistics are taken from the moment the panel is made; while the port is being closed it then gives
  * KORVEL_ERR_FAILED. A KORVEL_CloseDiag of the port while it is being opened closes it as soon as it is open. Calls on
  * other ports do not wait for it. KORVEL_ERR_FAILED, and the port stays closed, when the port has no window
- * registered, or when the process is short of memory or address space or cannot have the port's thread. A port runs without its
- * panel, analysing and reporting but showing nothing, when it was opened while address space was short, when its
- * registered window had been destroyed by then or was being destroyed, and once its window is destroyed.
+ * registered, or when the process is short of memory or address space or cannot have the port's thread. A port runs
+ * without its panel, analysing and reporting but showing nothing, when it was opened while address space was short,
+ * when its registered window had been destroyed by then or was being destroyed, and once its window is destroyed.
  *
  * A port that was closed opens afresh: with the first values of the settings, the curve and the texts, and without
  * samples, counts or anomalies. Statistics for it are refused until the call has returned. */

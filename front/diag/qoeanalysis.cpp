@@ -27,7 +27,9 @@ DWORD WINAPI CQoeProcess::QoeThreadProc(void* process)
 void CQoeProcess::MakePanel()
 {
     std::unique_ptr<CDiagDraw> panel;
-    Guarded([&] { panel.reset(new (std::nothrow) CDiagDraw(m_hWindow, m_nMaxListSize, m_stEnterTime, m_wakeUp.Handle())); });
+    Guarded([&] {
+        panel.reset(new (std::nothrow) CDiagDraw(m_hWindow, m_nMaxListSize, m_stEnterTime, m_wakeUp.Handle()));
+    });
     {
         const std::lock_guard lock(m_lockSettings);
         if (panel) {

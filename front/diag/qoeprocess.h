@@ -140,8 +140,8 @@ private:
     // Made and destroyed by the worker. The host's threads use it between the two, while the port is open.
     std::unique_ptr<CDiagDraw> m_pDiagDraw;
     bool m_bHadPanel = false;
-    CNxEvent m_event;     // ends the worker's sleep, for good
-    CNxEvent m_wakeUp;    // ends one sleep of the worker: its window is going
+    CNxEvent m_event;  // ends the worker's sleep, for good
+    CNxEvent m_wakeUp; // ends one sleep of the worker: its window is going
     std::shared_ptr<CNxEvent> m_panelMade, m_ended;
     CNxThread m_thread;
 };

@@ -100,7 +100,7 @@ private:
     const HANDLE m_hWakeWorker;
     std::atomic<bool> m_bWindowGone = false; // its destruction has begun
     std::atomic<bool> m_bAbandoned = false;
-    std::atomic<bool> m_bMade = false; // the swap chain has been made, or given up
+    std::atomic<bool> m_bMade = false;  // the swap chain has been made, or given up
     std::shared_ptr<CNxEvent> m_pLetGo; // set once the swap chain is released; null without memory or handles
 
     PanelLayout m_layout;

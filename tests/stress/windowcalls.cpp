@@ -166,7 +166,7 @@ private:
     int m_traces = 0;
     std::atomic<bool> m_finished = false;
     std::array<std::atomic<HWND>, kWindowThreads> m_windows{}; // each window thread's, null between windows
-    std::array<std::atomic<bool>, kPorts> m_named{};             // a window has been given to the port
+    std::array<std::atomic<bool>, kPorts> m_named{};           // a window has been given to the port
 };
 
 void WindowCalls::Expect(const char* what, uint32_t port, int32_t result, std::initializer_list<int32_t> allowed)
@@ -483,12 +483,13 @@ int WindowCalls::Run()
     for (uint32_t port = 0; port < kPorts; ++port)
         Close(main, port);
 
-    std::printf("%lld calls, %lld of them from window procedures (%lld inside a sent message, %lld inside another call "
-                "of their thread; %lld answering the runtime; %lld messages sent by the host); %lld windows, %lld ports "
-                "opened, %lld closes\n",
-                m_counts.calls.load(), m_counts.fromWindowProcedures.load(), m_counts.inSentMessages.load(),
-                m_counts.insideCalls.load(), m_counts.fromRuntime.load(), m_counts.sentByHost.load(),
-                m_counts.windows.load(), m_counts.opened.load(), m_counts.closed.load());
+    std::printf(
+        "%lld calls, %lld of them from window procedures (%lld inside a sent message, %lld inside another call "
+        "of their thread; %lld answering the runtime; %lld messages sent by the host); %lld windows, %lld ports "
+        "opened, %lld closes\n",
+        m_counts.calls.load(), m_counts.fromWindowProcedures.load(), m_counts.inSentMessages.load(),
+        m_counts.insideCalls.load(), m_counts.fromRuntime.load(), m_counts.sentByHost.load(), m_counts.windows.load(),
+        m_counts.opened.load(), m_counts.closed.load());
     if (m_counts.inSentMessages == 0 || m_counts.insideCalls == 0 || m_counts.fromRuntime == 0)
         Fault("no call nested: %lld inside a sent message, %lld inside another call, %lld answering the runtime",
               m_counts.inSentMessages.load(), m_counts.insideCalls.load(), m_counts.fromRuntime.load());

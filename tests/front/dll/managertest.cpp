@@ -338,12 +338,14 @@ TEST_F(Reentry, ACloseAndThenAnOpenDuringItsThreadsOpenLeaveThePortOpen)
                             g_windowThread);
     ASSERT_EQ(korvel.SetDiagHwnd(0, windows[0].Handle()), 0);
     int32_t statistic = 0, opened = 0;
-    const int32_t outer = CallInside([&] { return korvel.OpenDiag(0); }, g_threadLookups, [&] {
-        const int32_t closed = korvel.CloseDiag(0);
-        statistic = korvel.SendStatisticMessage(0, KORVEL_STAT_RENDER_INTERVAL, 40'000, 1, 0, nullptr);
-        opened = korvel.OpenDiag(0);
-        return closed;
-    });
+    const int32_t outer =
+        CallInside([&] { return korvel.OpenDiag(0); }, g_threadLookups,
+                   [&] {
+                       const int32_t closed = korvel.CloseDiag(0);
+                       statistic = korvel.SendStatisticMessage(0, KORVEL_STAT_RENDER_INTERVAL, 40'000, 1, 0, nullptr);
+                       opened = korvel.OpenDiag(0);
+                       return closed;
+                   });
     EXPECT_TRUE(s_calledInside) << "the open took no sent message";
     EXPECT_EQ(outer, KORVEL_OK);
     EXPECT_EQ(s_innerResult, KORVEL_OK);
@@ -442,9 +444,10 @@ TEST_F(Nesting, ACallAnsweringTheRuntimeDuringItsPortsOpenWaitsForNothing)
         bool openAfterwards;
     };
     const Case cases[] = {
-        {"a curve", [](const Library& k, const std::string&) { return k.OverlayCurve(0, KORVEL_CURVE_RENDER_INTERVAL); },
-         true},
-        {"a text", [](const Library& k, const std::string&) { return k.SetParam(0, KORVEL_PARAM_ANOMALY_TIME_SUFFIX, "UTC", 3); },
+        {"a curve",
+         [](const Library& k, const std::string&) { return k.OverlayCurve(0, KORVEL_CURVE_RENDER_INTERVAL); }, true},
+        {"a text",
+         [](const Library& k, const std::string&) { return k.SetParam(0, KORVEL_PARAM_ANOMALY_TIME_SUFFIX, "UTC", 3); },
          true},
         {"a report", [](const Library& k, const std::string& path) { return k.ExportReport(0, path.c_str()); }, true},
         {"an open", [](const Library& k, const std::string&) { return k.OpenDiag(0); }, true},
@@ -533,7 +536,8 @@ TEST_F(Nesting, TwoThreadsClosingEachOthersPortsFromTheirProceduresBothEnd)
         g_windowChecks.LetGo();
         ASSERT_TRUE(WaitUntil([&] { return first.Calls() == 2 && second.Calls() == 2; })) << "a close never ended";
         for (uint32_t port : {0u, 1u}) {
-            EXPECT_TRUE(insideClose[port]) << "the message came after the close of port " << port << ", result " << results[port] << " " << results[2 + port];
+            EXPECT_TRUE(insideClose[port]) << "the message came after the close of port " << port << ", result "
+                                           << results[port] << " " << results[2 + port];
             EXPECT_FALSE(IsOpen(port));
             EXPECT_THAT(folder.Read(std::to_string(port) + ".txt"), StartsWith("Video Analisis Report\n"));
         }
