@@ -23,10 +23,22 @@ demo: setup
 	cmake --build build/win32 --target player
 	scripts/run-windows build/win32/player.exe build/demo $(SIZE)
 
-test: test-native test-win64 test-win32
+# Every suite runs, even after one has failed, since the 32-bit one tests the product and runs last; the end says which
+# failed. A stress host that was run a second time after an X error of Wine's says so in build/BUILD/reruns.txt,
+# which is shown after its suite.
+test:
+	@failed=; \
+	for build in native win64 win32; do \
+		$(MAKE) --no-print-directory test-$$build || failed="$$failed $$build"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "make test: these suites failed:$$failed" >&2; exit 1; fi; \
+	echo "make test: every suite passed"
 
 $(TESTS): test-%: %
-	$(CTEST) --test-dir build/$*
+	@rm -f build/$*/reruns.txt
+	@$(CTEST) --test-dir build/$*; status=$$?; \
+	if [ -s build/$*/reruns.txt ]; then cat build/$*/reruns.txt; fi; \
+	exit $$status
 
 # The long runs on the 32-bit DLL: the video wall for ten minutes, window procedures that call in for ten minutes (each
 # call bound to 20 s under emulation), every port at once twice, a million hostile calls (also in the build that traps

@@ -19,33 +19,38 @@ void ConvertWith(const KernelSet& kernels, Picture& src, Picture& dst, bool flip
 }
 
 // The model writes into a copy of the destination, so a touched padding byte is a difference too.
-testing::AssertionResult EveryLevelMatchesModel(Picture src, const Picture& blank, bool flip = false)
+testing::AssertionResult MatchesModel(const KernelSet& kernels, Picture src, const Picture& blank, bool flip = false)
 {
     Picture expected = blank;
     ConvertByModel(src, expected, flip);
-    for (const KernelSet* kernels : UsableKernelSets()) {
-        Picture actual = blank;
-        ConvertWith(*kernels, src, actual, flip);
-        if (auto same = SameBytes(actual, expected); !same)
-            return same << " from " << Name(src) << " to " << Name(actual) << " with " << kernels->name;
-    }
+    Picture actual = blank;
+    ConvertWith(kernels, src, actual, flip);
+    if (auto same = SameBytes(actual, expected); !same)
+        return same << " from " << Name(src) << " to " << Name(actual) << " with " << kernels.name;
     return testing::AssertionSuccess();
 }
 
-// Only the levels that this processor has are run, so a run on one without AVX2 does not test those kernels at all.
-void SayWhichLevelsRun()
-{
-    std::string levels;
-    for (const KernelSet* kernels : UsableKernelSets())
-        levels += std::string(levels.empty() ? "" : ", ") + kernels->name;
-    const bool avx2 = std::string_view(UsableKernelSets().back()->name) == "AVX2";
-    std::printf("Kernel levels run: %s%s\n", levels.c_str(), avx2 ? "" : "; AVX2 is not run: this processor lacks it");
-    testing::Test::RecordProperty("kernel_levels", levels);
-}
+// Each level is a test of its own, and one that this processor lacks is skipped, so that ctest can report it as not
+// run (see CMakeLists.txt).
+constexpr const KernelSet* kLevels[] = {&imageconvert::SCALAR_KERNELS, &imageconvert::SSE2_KERNELS,
+                                        &imageconvert::AVX2_KERNELS};
 
-TEST(Kernels, EveryPairMatchesTheModelAtEveryLevel)
+class KernelLevel : public testing::TestWithParam<const KernelSet*> {
+protected:
+    void SetUp() override
+    {
+        if (std::ranges::find(UsableKernelSets(), &kernels) == UsableKernelSets().end())
+            GTEST_SKIP() << "this processor lacks " << kernels.name;
+    }
+
+    const KernelSet& kernels = *GetParam();
+};
+
+INSTANTIATE_TEST_SUITE_P(Levels, KernelLevel, testing::ValuesIn(kLevels),
+                         [](const auto& level) { return std::string(level.param->name); });
+
+TEST_P(KernelLevel, EveryPairMatchesTheModel)
 {
-    SayWhichLevelsRun();
     // Around the blocks of 2, 16 and 32 pixels; 18 rows take the narrow columns through several tiles.
     constexpr std::pair<int, int> SIZES[] = {{1, 1},  {1, 4},  {6, 1},  {2, 2},  {3, 3},   {14, 4}, {16, 2}, {17, 5},
                                              {18, 2}, {30, 4}, {32, 4}, {33, 2}, {34, 18}, {63, 3}, {64, 6}, {118, 4}};
@@ -59,19 +64,32 @@ TEST(Kernels, EveryPairMatchesTheModelAtEveryLevel)
             for (const auto& [srcPadding, dstPadding] : PADDINGS) {
                 const Picture src(c.src, width, height, {srcPadding}, Unit::Pixel, ++seed);
                 const Picture dst(c.dst, width, height, {dstPadding}, c.DestinationUnit(), ++seed);
-                ASSERT_TRUE(EveryLevelMatchesModel(src, dst));
+                ASSERT_TRUE(MatchesModel(kernels, src, dst));
             }
         }
     }
 }
 
-TEST(Kernels, OnlyThreePairsFlip)
+TEST_P(KernelLevel, OnlyThreePairsFlip)
 {
     for (const Conversion& c : SupportedConversions()) {
         for (const int height : {12, 5}) {
             const Picture dst(c.dst, 52, height, {4}, c.DestinationUnit(), 2);
-            EXPECT_TRUE(EveryLevelMatchesModel(Picture(c.src, 52, height), dst, true));
+            EXPECT_TRUE(MatchesModel(kernels, Picture(c.src, 52, height), dst, true));
         }
+    }
+}
+
+// Noise seldom reaches the ends of the range, where 16-bit lanes would overflow.
+TEST_P(KernelLevel, ExtremeValuesMatchTheModel)
+{
+    for (const Conversion& c : SupportedConversions()) {
+        Picture src(c.src, 256, 16);
+        Bytes bytes = src.Flatten();
+        for (uint8_t& byte : bytes)
+            byte = byte < 128 ? 0 : 255;
+        src.Assign(bytes);
+        EXPECT_TRUE(MatchesModel(kernels, src, Picture(c.dst, 256, 16, {}, c.DestinationUnit())));
     }
 }
 
@@ -113,19 +131,6 @@ TEST(Kernels, CopiesTakeAStrideBelowTheWidthAsContiguous)
             EXPECT_EQ(CONVERT_Process(MakeConverter(src, dst).get(), &from, &to), CONVERT_OK);
             EXPECT_TRUE(SameBytes(dst, expected)) << c.src.name << " to " << c.dst.name;
         }
-    }
-}
-
-// Noise seldom reaches the ends of the range, where 16-bit lanes would overflow.
-TEST(Kernels, ExtremeValuesMatchTheModelAtEveryLevel)
-{
-    for (const Conversion& c : SupportedConversions()) {
-        Picture src(c.src, 256, 16);
-        Bytes bytes = src.Flatten();
-        for (uint8_t& byte : bytes)
-            byte = byte < 128 ? 0 : 255;
-        src.Assign(bytes);
-        EXPECT_TRUE(EveryLevelMatchesModel(src, Picture(c.dst, 256, 16, {}, c.DestinationUnit())));
     }
 }
 

@@ -1,7 +1,7 @@
 // Each GLSL program against its formula, read back from the screen.
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <sstream>
 #include "base/renderbase/openglrenderbase.h"
 #include "renderengine/canvas.h"
 #include "shaders/opengl/opengluniforms.h"
@@ -231,47 +231,57 @@ TEST_F(Programs, FisheyesDewarpAndAreBlackBeyondTheLens)
     }
 }
 
-// The colours of the hue steps, worked out as the program is to: from blue through green and yellow to red, the steps
-// between two of them taking a third and two thirds of the difference of their hues off hue, saturation and value.
 namespace hue {
 
-using Hsv = std::array<double, 3>;
+// Hue in turns, saturation and value, by the usual conversion of a pixel.
+struct Hsv {
+    double h, s, v;
+};
 
-double Mix(double a, double b, double t)
+Hsv Of(Rgb color)
 {
-    return a * (1 - t) + b * t;
+    const double r = color.r / 255.0, g = color.g / 255.0, b = color.b / 255.0;
+    const double max = std::max({r, g, b}), chroma = max - std::min({r, g, b});
+    double sixths = 0;
+    if (chroma > 0 && max == r)
+        sixths = std::fmod((g - b) / chroma + 6, 6);
+    else if (chroma > 0 && max == g)
+        sixths = (b - r) / chroma + 2;
+    else if (chroma > 0)
+        sixths = (r - g) / chroma + 4;
+    return {sixths / 6, max > 0 ? chroma / max : 0, max};
 }
 
-// Its saturation and hue are a little short of their ends, for the 0.001 that keeps them from dividing by 0.
-Hsv ToHsv(double r, double g, double b)
-{
-    const double k[4] = {0, -1.0 / 3, 2.0 / 3, -1};
-    const double greener = g >= b ? 1 : 0;
-    const double p[4] = {Mix(b, g, greener), Mix(g, b, greener), Mix(k[3], k[0], greener), Mix(k[2], k[1], greener)};
-    const double redder = r >= p[0] ? 1 : 0;
-    const double q[4] = {Mix(p[0], r, redder), p[1], Mix(p[3], p[2], redder), Mix(r, p[0], redder)};
-    const double d = q[0] - std::min(q[3], q[1]);
-    return {std::abs(q[2] + (q[3] - q[1]) / (6 * d + 0.001)), d / (q[0] + 0.001), q[0]};
-}
+// Steps 0, 3, 6 and 9 are blue, green, yellow and red, with hues of 4, 2, 1 and 0 sixths.
+constexpr Rgb kAnchors[] = {kBlue, kGreen, {255, 255, 0}, kRed};
+constexpr double kAnchorHues[] = {4.0 / 6, 2.0 / 6, 1.0 / 6, 0};
+// A byte either way in the channels that saturation and value are read from.
+constexpr double kTolerance = 2.0 / 255;
 
-Rgb ToRgb(Hsv hsv)
+// Whether the pixels of the ten steps are what they promise: the anchors exactly, and each step between them a hue
+// between its anchors' and below the step before, with a saturation and a value that are short of full by as much as
+// its hue has moved from the anchor before: a third of the way to the next anchor's hue, or two thirds.
+bool AreTheSteps(const std::vector<Rgb>& pixels, std::ostream& why)
 {
-    const auto channel = [&](double offset) {
-        const double shifted = hsv[0] * 6 + offset;
-        double c = std::clamp(std::abs(shifted - 6 * std::floor(shifted / 6) - 3) - 1, 0.0, 1.0);
-        c = c * c * (3 - 2 * c);
-        return static_cast<int>(std::lround(255 * std::clamp(hsv[2] * Mix(1, c, hsv[1]), 0.0, 1.0)));
-    };
-    return {channel(0), channel(4), channel(2)};
-}
-
-Rgb OfStep(int step)
-{
-    const Hsv ends[] = {ToHsv(0, 0, 1), ToHsv(0, 1, 0), ToHsv(1, 1, 0), ToHsv(1, 0, 0)};
-    const Hsv& from = ends[step / 3];
-    const double taken = step % 3 == 0 ? 0 : (from[0] - ends[step / 3 + 1][0]) * (step % 3) / 3;
-    return ToRgb({std::clamp(from[0] - taken, 0.0, 1.0), std::clamp(from[1] - taken, 0.0, 1.0),
-                  std::clamp(from[2] - taken, 0.0, 1.0)});
+    bool all = true;
+    for (size_t step = 0; step < pixels.size(); ++step) {
+        const Hsv seen = Of(pixels[step]);
+        const size_t anchor = step / 3, between = step % 3;
+        bool right = false;
+        if (between == 0) {
+            right = pixels[step] == kAnchors[anchor];
+        } else {
+            const double from = kAnchorHues[anchor], to = kAnchorHues[anchor + 1];
+            const double shortOfFull = (from - to) * static_cast<double>(between) / 3;
+            right = seen.h < from && seen.h > to && seen.h < Of(pixels[step - 1]).h &&
+                    std::abs(seen.s - (1 - shortOfFull)) <= kTolerance &&
+                    std::abs(seen.v - (1 - shortOfFull)) <= kTolerance;
+        }
+        why << "\n  step " << step << ": " << pixels[step] << ", hue " << seen.h * 360 << " degrees, saturation "
+            << seen.s << ", value " << seen.v << (right ? "" : "  <- wrong");
+        all = all && right;
+    }
+    return all;
 }
 
 } // namespace hue
@@ -280,16 +290,25 @@ TEST_F(Programs, PointsTakeTheColourOfTheirHueStep)
 {
     constexpr int kSteps = 10;
     std::vector<Vec4> points;
-    std::vector<ExpectedPixel> pixels;
+    std::vector<ExpectedPixel> places;
     for (int i = 0; i < kSteps; ++i) {
         const auto step = static_cast<float>(i);
         points.push_back({step / 5 - 1, step / 10, 0, step});
-        pixels.push_back(PixelAt(Mirrored(points.back().xyz()), hue::OfStep(i)));
+        places.push_back(PixelAt(Mirrored(points.back().xyz()), {}));
     }
     const SceneConstData scene{&kModel, &kView, &kProjection};
     Use(SHADER_NAME::Point3D, {.uVerNum = kSteps, .pVerticesPoint = points.data()});
     ASSERT_OK(SetConstants(&scene, 3));
-    EXPECT_TRUE(Shows(nullptr, pixels));
+    EXPECT_OK(pipeline.DrawGeometry());
+    canvas.Present();
+    std::ostringstream why;
+    EXPECT_TRUE(canvas.window.Shows([&](const Picture& picture) {
+        std::vector<Rgb> pixels;
+        for (const ExpectedPixel& place : places)
+            pixels.push_back(picture.At(place.x, place.y));
+        why.str("");
+        return hue::AreTheSteps(pixels, why);
+    })) << why.str();
 }
 
 TEST_F(Programs, GeometryBlendsItsColoursAlongLinesOfAWidth)

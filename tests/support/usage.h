@@ -10,7 +10,7 @@ namespace test {
 int ThreadCount();
 int KernelHandleCount();
 // Under Wine the kernel handles of a quiet process may differ from one quiet moment to the next by a few, up and down:
-// events, none of them made by Korvel. Measured under Wine 8: none after 200 loads of the library or six panels, one
+// events, none of them made by Korvel. Measured under Wine 8: none after 200 loads of the library or twelve panels, one
 // after a 20-second video wall in one run of three. A comparison allows this many, so it takes more rounds than this
 // for a leak of one handle a round to show.
 inline constexpr int kKernelHandleNoise = 4;

@@ -61,10 +61,12 @@ TEST(Lifetime, APortJustOpenedGetsNoReportAndLeaksNothing)
     EXPECT_THAT(folder.Files(), ElementsAre(Pair("report.txt", "")));
 }
 
-TEST(Lifetime, PanelsThatHaveDrawnLeakNothingClosedOrNot)
+// A panel that has drawn, its port closed by the host or left open for the unloading: each path is judged by itself,
+// in rounds enough that a handle leaked in each stands out of Wine's noise by more than the noise itself.
+void ExpectADrawnPanelLeaksNothing(bool closed)
 {
-    int round = 0;
-    ExpectNoLeak(6, RuntimeHeapBytes, [&] {
+    constexpr int kRounds = 3 * kKernelHandleNoise;
+    ExpectNoLeak(kRounds, RuntimeHeapBytes, [&] {
         const Window window(320, 180);
         const Library korvel;
         Port port(korvel, 0, window.Handle());
@@ -73,9 +75,19 @@ TEST(Lifetime, PanelsThatHaveDrawnLeakNothingClosedOrNot)
         port.Play(200, 4);
         port.Show(KORVEL_CURVE_RENDER_INTERVAL);
         ASSERT_TRUE(window.Shows(HasCurve));
-        if (++round % 2 == 0)
+        if (closed)
             port.Close();
     });
+}
+
+TEST(Lifetime, PanelsThatHaveDrawnLeakNothingClosed)
+{
+    ExpectADrawnPanelLeaksNothing(true);
+}
+
+TEST(Lifetime, PanelsThatHaveDrawnLeakNothingLeftOpen)
+{
+    ExpectADrawnPanelLeaksNothing(false);
 }
 
 } // namespace

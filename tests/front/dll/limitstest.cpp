@@ -120,6 +120,40 @@ protected:
     const Library korvel;
 };
 
+// A port whose panel shows that passes have run: each tick moves its curve from the left half of its chart to the
+// right, or back, and waits until that shows. Other ports' workers pass at the same intervals.
+class Clock {
+public:
+    static constexpr uint32_t kPort = 1;
+
+    explicit Clock(const Library& korvel)
+        : m_korvel(korvel), m_window(320, 180, 1500), m_port(korvel, kPort, m_window.Handle())
+    {
+        m_port.Show(KORVEL_CURVE_AUXILIARY_TIME);
+    }
+    ~Clock() { EXPECT_EQ(m_korvel.CloseDiag(kPort), KORVEL_OK); }
+    Clock(const Clock&) = delete;
+    Clock& operator=(const Clock&) = delete;
+
+    testing::AssertionResult Tick()
+    {
+        m_high = !m_high;
+        for (int i = 0; i < 200; ++i)
+            m_port.SendMs(KORVEL_STAT_AUXILIARY_TIME, (i < 100) == m_high ? 50 : 40);
+        return m_window.Shows([&](const Picture& picture) {
+            const bool upper = picture.Count(kPanelCyan, Scaled(picture, {29, 110, 700, 185})) > 0,
+                       lower = picture.Count(kPanelCyan, Scaled(picture, {29, 620, 700, 690})) > 0;
+            return upper == m_high && lower == !m_high;
+        });
+    }
+
+private:
+    const Library& m_korvel;
+    const Window m_window;
+    const Port m_port;
+    bool m_high = false;
+};
+
 // An error explains the skip over its frame only while it is among the 200 newest of its kind.
 TEST_F(Reported, The200NewestErrorsOfEachKindAreKept)
 {
@@ -169,10 +203,12 @@ TEST_F(Reported, EveryEncodingButOneMeansAnsi)
     port.Close();
 }
 
-// Without its window a port shows nothing, but analyses, takes its texts and writes its report. Nothing shows whether
-// a pass has run, so the stream ends long enough before the close for many.
+// Without its window a port shows nothing, but analyses, takes its texts and writes its report. Nothing of its own
+// shows whether a pass has run, so the stream ends some passes of the clock's before the close.
 TEST_F(Reported, APortWhoseWindowWentStillAnalysesAndReports)
 {
+    Clock clock(korvel);
+    ASSERT_TRUE(clock.Tick());
     for (const bool beforeOpening : {true, false}) {
         SCOPED_TRACE(beforeOpening ? "gone before opening" : "gone while open");
         BlankWindow window;
@@ -197,7 +233,8 @@ TEST_F(Reported, APortWhoseWindowWentStillAnalysesAndReports)
         EXPECT_EQ(korvel.SetParam(0, KORVEL_PARAM_ANOMALY_TIME_SUFFIX, "UTC", 3), KORVEL_OK);
         play(1, 240);
         play(10, Port::kNormalMs);
-        Sleep(25 * Port::kNormalMs);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(clock.Tick());
         ASSERT_EQ(korvel.CloseDiag(0), KORVEL_OK);
         EXPECT_THAT(folder.Read("report.txt"),
                     EndsWith("\n0                        1\nDetails\nUnSmooth    2024-03-07 08:09:10,UTC,Seq 11,"
@@ -294,22 +331,8 @@ using AddressSpace = Reported;
 TEST_F(AddressSpace, WithoutEnoughAPortShowsNoPanelAndThenDoesNotOpen)
 {
     constexpr uint64_t kMiB = AddressSpaceHold::kMiB;
-    // The clock's curve lies high on its left half, or low.
-    const Window clockWindow(320, 180, 1500);
-    Port clock(korvel, 1, clockWindow.Handle());
-    clock.Show(KORVEL_CURVE_AUXILIARY_TIME);
-    bool high = false;
-    const auto tick = [&] {
-        high = !high;
-        for (int i = 0; i < 200; ++i)
-            clock.SendMs(KORVEL_STAT_AUXILIARY_TIME, (i < 100) == high ? 50 : 40);
-        return clockWindow.Shows([&](const Picture& picture) {
-            const bool upper = picture.Count(kPanelCyan, Scaled(picture, {29, 110, 700, 185})) > 0,
-                       lower = picture.Count(kPanelCyan, Scaled(picture, {29, 620, 700, 690})) > 0;
-            return upper == high && lower == !high;
-        });
-    };
-    ASSERT_TRUE(tick());
+    Clock clock(korvel);
+    ASSERT_TRUE(clock.Tick());
 
     const struct {
         uint64_t freeBytes, pieceBytes;
@@ -352,14 +375,13 @@ TEST_F(AddressSpace, WithoutEnoughAPortShowsNoPanelAndThenDoesNotOpen)
             EXPECT_TRUE(window.Shows(HasCurve));
         } else {
             for (int i = 0; i < 5; ++i)
-                ASSERT_TRUE(tick());
+                ASSERT_TRUE(clock.Tick());
             EXPECT_FALSE(HasCurve(window.Capture()));
         }
         port.Close();
         EXPECT_THAT(folder.Read("report.txt"), EndsWith("\nUnSmooth    2024-03-07 08:09:10,UTC,Seq 11,Network "
                                                         "fluctuation reaches 240 ms\n"));
     }
-    clock.Close();
 }
 
 } // namespace
