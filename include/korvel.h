@@ -172,7 +172,8 @@ enum KorvelEncoding {
 
 /* @10. Registers the window for the port's panel. An open port keeps its old window until it is opened anew. While a
  * port names a window of this process, its thread has a WH_CBT hook of Korvel's, which sees the window's destruction
- * begin. KORVEL_ERR_FAILED for what is not a window. */
+ * begin. Two ports may name one window: both panels then draw over all of it, and each frame on the screen is one of
+ * them, now this port's and now the other's. KORVEL_ERR_FAILED for what is not a window. */
 int32_t KORVEL_CALL KORVEL_SetDiagHwnd(uint32_t port, HWND window);
 
 /* @11. Files one KorvelStatistic; an unknown type is ignored. A null time, or one of year 0, stands for the local time
