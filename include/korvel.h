@@ -149,7 +149,9 @@ enum KorvelStatistic {
     KORVEL_STAT_INPUT_FRAME_RATE = 1006 /* frames a second that reach the decoder */
 };
 
-/* The samples that the panel shows. Nothing is drawn or analysed until the chosen curve has two. */
+/* The samples that the panel shows. Nothing is drawn or analysed while the chosen curve has fewer than two, from the
+ * open on and after each change of curve: on curve 2 or 3 without samples of that kind no anomaly is ever found. Once
+ * it has two, the rendering intervals that came meanwhile are analysed, but only the newest 200 of them. */
 enum KorvelCurve {
     KORVEL_CURVE_AUXILIARY_TIME = 0, /* the curve of a newly opened port; it has no title */
     KORVEL_CURVE_RENDER_INTERVAL = 1,
@@ -170,7 +172,8 @@ enum KorvelEncoding {
 
 /* @10. Registers the window for the port's panel. An open port keeps its old window until it is opened anew. While a
  * port names a window of this process, its thread has a WH_CBT hook of Korvel's, which sees the window's destruction
- * begin. KORVEL_ERR_FAILED for what is not a window. */
+ * begin. Two ports may name one window: both panels then draw over all of it, and each frame on the screen is one of
+ * them, now this port's and now the other's. KORVEL_ERR_FAILED for what is not a window. */
 int32_t KORVEL_CALL KORVEL_SetDiagHwnd(uint32_t port, HWND window);
 
 /* @11. Files one KorvelStatistic; an unknown type is ignored. A null time, or one of year 0, stands for the local time
@@ -201,7 +204,9 @@ int32_t KORVEL_CALL KORVEL_OpenDiag(uint32_t port);
  * written. */
 int32_t KORVEL_CALL KORVEL_CloseDiag(uint32_t port);
 
-/* @14. Chooses a KorvelCurve. KORVEL_ERR_ARGUMENT for any other value; KORVEL_ERR_FAILED when the port is not open. */
+/* @14. Chooses a KorvelCurve: one whose samples the host sends, since the analysis waits for two of them. On a port
+ * that the ini file's watcher opened and the host has not opened since, a graphicscurvetype in the file replaces this
+ * choice at each reading. KORVEL_ERR_ARGUMENT for any other value; KORVEL_ERR_FAILED when the port is not open. */
 int32_t KORVEL_CALL KORVEL_OverlayCurve(uint32_t port, uint32_t curveType);
 
 /* @15. Creates the report file and its directories; KORVEL_CloseDiag fills it. The path starts with a drive letter or
