@@ -85,7 +85,8 @@ std::shared_ptr<CQoeProcess> DiagManager::Settle(Port& entry)
 {
     SettleOpening(entry);
     const bool closed = entry.stage == Stage::Closing && entry.process->HasEnded();
-    const bool neverStarted = entry.stage == Stage::Opening && entry.process->HasNoWorker();
+    const bool neverStarted =
+        entry.stage == Stage::Opening && (entry.process->HasNoWorker() || entry.process->HasDied());
     if (!closed && !neverStarted)
         return nullptr;
     entry.stage = Stage::Closed;
@@ -95,7 +96,8 @@ std::shared_ptr<CQoeProcess> DiagManager::Settle(Port& entry)
 
 void DiagManager::SettleOpening(Port& entry)
 {
-    if (entry.stage != Stage::Opening || !entry.process->IsPanelMade() || entry.process->HasNoWorker())
+    if (entry.stage != Stage::Opening || !entry.process->IsPanelMade() || entry.process->HasNoWorker() ||
+        entry.process->HasDied())
         return;
     entry.stage = Stage::Open;
     entry.opening = ++lastOpening;
@@ -144,12 +146,13 @@ bool DiagManager::AwaitSettled(Lock& lock, Port& entry, Kind kind, Leftovers& le
             return !waiter.passedBy;
         const std::shared_ptr<CNxEvent> awaited =
             entry.stage == Stage::Opening ? entry.process->PanelMade() : entry.process->Ended();
+        const platform::UniqueHandle death = entry.process->WorkerDeath();
         if (std::ranges::find(entry.waiters, &waiter) == entry.waiters.end())
             entry.waiters.push_back(&waiter);
         lock.unlock();
         left.clear();
-        const HANDLE handle = awaited->Handle();
-        WaitTakingSentMessages({&handle, 1}, INFINITE);
+        const HANDLE handles[] = {awaited->Handle(), death.get()};
+        WaitTakingSentMessages({handles, death ? 2u : 1u}, INFINITE);
         lock.lock();
     }
 }
@@ -189,11 +192,12 @@ DiagManager::Result DiagManager::OpenPort(uint32_t port, Opening& made, bool byH
         // Short of address space, a new port fails as though it could not be made.
         if (!HasAddressSpaceBeyond(kPortReserve))
             return Result::NoProcess;
-        std::shared_ptr<CQoeProcess> process(new (std::nothrow) CQoeProcess(window));
-        if (!process)
+        std::unique_ptr<CQoeProcess> allocated(new (std::nothrow) CQoeProcess(window));
+        if (!allocated)
             return Result::NoProcess;
-        if (!process->Prepare())
+        if (!allocated->Prepare())
             return Result::Failed;
+        std::shared_ptr<CQoeProcess> process(std::move(allocated));
         lock.lock();
         // Somebody else may have opened it, or named another window, meanwhile.
         if (entry.stage == Stage::Closed && entry.window == window) {

@@ -51,9 +51,12 @@ public:
     // be waited for after the object has gone.
     const std::shared_ptr<CNxEvent>& PanelMade() const { return m_panelMade; }
     const std::shared_ptr<CNxEvent>& Ended() const { return m_ended; }
-    bool IsPanelMade() const { return IsSet(m_panelMade); }
-    bool HasEnded() const { return IsSet(m_ended); }
+    // A worker killed by the exit of the process sets neither: whoever waits for one waits for this too.
+    platform::UniqueHandle WorkerDeath() const { return m_thread.DeathHandle(); }
+    bool IsPanelMade() const { return IsSet(m_panelMade) || m_thread.HasDied(); }
+    bool HasEnded() const { return IsSet(m_ended) || m_thread.HasDied(); }
     bool HasNoWorker() const { return m_bNoWorker; }
+    bool HasDied() const { return m_thread.HasDied(); }
 
     void OnStatisticMessage(StatisticType type, int64_t value, int32_t frameSeq, const SYSTEMTIME* time);
     void SetCurveType(CurveType type);

@@ -120,4 +120,19 @@ bool CNxThread::Stop(uint32_t timeoutMs, bool takeSentMessages)
     return orderly;
 }
 
+platform::UniqueHandle CNxThread::DeathHandle() const
+{
+    HANDLE copy = nullptr;
+    if (m_pRecord && m_pRecord->stage != Stage::Waiting && m_pRecord->thread)
+        DuplicateHandle(GetCurrentProcess(), m_pRecord->thread.get(), GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE,
+                        0);
+    return platform::UniqueHandle(copy);
+}
+
+bool CNxThread::HasDied() const
+{
+    return m_pRecord && m_pRecord->stage == Stage::Running && m_pRecord->thread &&
+           WaitForSingleObject(m_pRecord->thread.get(), 0) == WAIT_OBJECT_0;
+}
+
 } // namespace Korvel

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <windows.h>
+#include <platform/handles.h>
 
 namespace Korvel {
 
@@ -28,6 +29,11 @@ public:
     // With takeSentMessages, the caller goes on taking the messages sent to its windows while it waits, since the
     // thread may need them answered (see sentmessages.h). Never under the loader lock, where no window may be served.
     bool Stop(uint32_t timeoutMs, bool takeSentMessages = false);
+
+    // For whoever waits for the procedure's own signal: a handle that is set when the thread has been killed, which
+    // is kept when this object goes. Null before the thread runs, or when it cannot be had.
+    platform::UniqueHandle DeathHandle() const;
+    bool HasDied() const;
 
 private:
     struct Record;

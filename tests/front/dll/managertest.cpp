@@ -64,8 +64,9 @@ private:
 // Each port's worker is a thread of a pool of its own, and its wake-up an event; a report is written with WriteFile.
 // A panel looks up its window's thread as it is made, to watch the window with a hook there, and gives the hook up as
 // it is destroyed once no port names the window.
-ThreadRule g_pools, g_events, g_writes, g_threadLookups, g_unhooks;
-void *g_createThreadpool, *g_createEvent, *g_writeFile, *g_windowThread, *g_unhook;
+// A panel checks that its window is still there before each frame.
+ThreadRule g_pools, g_events, g_writes, g_threadLookups, g_unhooks, g_windowChecks;
+void *g_createThreadpool, *g_createEvent, *g_writeFile, *g_windowThread, *g_unhook, *g_isWindow;
 
 PTP_POOL WINAPI RuledCreateThreadpool(PVOID reserved)
 {
@@ -94,6 +95,11 @@ DWORD WINAPI RuledWindowThread(HWND window, DWORD* process)
 BOOL WINAPI RuledUnhookWindowsHook(HHOOK hook)
 {
     return !g_unhooks.Fails() && reinterpret_cast<decltype(&UnhookWindowsHookEx)>(g_unhook)(hook);
+}
+
+BOOL WINAPI RuledIsWindow(HWND window)
+{
+    return !g_windowChecks.Fails() && reinterpret_cast<decltype(&IsWindow)>(g_isWindow)(window);
 }
 
 class Ports : public Test {
@@ -247,8 +253,7 @@ protected:
         s_call = std::move(call);
         s_inOuter = false;
         s_calledInside = false;
-        s_previous = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(windows[0].Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
+        Subclass();
         holding.Set(ThreadRule::Act::Hold, 0);
         const std::jthread sender([&] {
             if (WaitUntil([&] { return holding.IsHolding(); })) {
@@ -262,6 +267,49 @@ protected:
         const int32_t result = outer();
         s_inOuter = false;
         return result;
+    }
+
+    // As CallInside, while `busy` runs on another thread and is held up by `holding`, so that `outer` waits behind it.
+    // With heldFirst, `holding` holds before `busy` begins.
+    int32_t CallInsideWhileBusy(const std::function<int32_t()>& busy, ThreadRule& holding, bool heldFirst,
+                                const std::function<int32_t()>& outer, std::function<int32_t()> call,
+                                int32_t& busyResult)
+    {
+        s_call = std::move(call);
+        s_inOuter = false;
+        s_calledInside = false;
+        Subclass();
+        holding.Set(ThreadRule::Act::Hold, 0);
+        if (heldFirst) {
+            EXPECT_TRUE(WaitUntil([&] { return holding.IsHolding(); }));
+        }
+        std::atomic<int32_t> busyDone = 99;
+        std::jthread other([&] { busyDone = busy(); });
+        EXPECT_TRUE(WaitUntil([&] { return holding.IsHolding(); }));
+        Sleep(200); // for `busy` to be under way
+        std::jthread sender([&] {
+            WaitUntil([&] { return s_inOuter.load(); });
+            Sleep(100); // for the outer call to be waiting
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutA(windows[0].Handle(), WM_APP, 0, 0, SMTO_NORMAL, 10'000, &ignored);
+            holding.Set(ThreadRule::Act::Pass, 0);
+            holding.LetGo();
+        });
+        s_inOuter = true;
+        const int32_t result = outer();
+        s_inOuter = false;
+        sender.join();
+        other.join();
+        busyResult = busyDone;
+        return result;
+    }
+
+    // Once: a second time would make the procedure its own predecessor.
+    void Subclass()
+    {
+        const auto procedure = reinterpret_cast<LONG_PTR>(&Procedure);
+        if (GetWindowLongPtrA(windows[0].Handle(), GWLP_WNDPROC) != procedure)
+            s_previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(windows[0].Handle(), GWLP_WNDPROC, procedure));
     }
 
     bool IsOpen(uint32_t port) const
@@ -353,6 +401,86 @@ TEST_F(Reentry, ACloseAndThenAnOpenDuringItsThreadsOpenLeaveThePortOpen)
     EXPECT_EQ(opened, KORVEL_OK);
     EXPECT_TRUE(IsOpen(0)) << "the host's last call on the port was an open";
     EXPECT_EQ(korvel.CloseDiag(0), KORVEL_OK);
+}
+
+// This thread's open waits behind another thread's close of the port, and a procedure of this thread closes the port
+// meanwhile. The close ran first and found the port closed, and the open then opened it: the host's last call was the
+// close. And the other way round, a close waiting behind another's open, and an open inside it.
+TEST_F(Reentry, AnOpenOrCloseInsideThisThreadsWaitForThePortIsTheOneThatCounts)
+{
+    const ImportPatch windowChecks(korvel.Handle(), "IsWindow", reinterpret_cast<void*>(&RuledIsWindow), g_isWindow);
+    const ImportPatch threadLookups(korvel.Handle(), "GetWindowThreadProcessId",
+                                    reinterpret_cast<void*>(&RuledWindowThread), g_windowThread);
+    ASSERT_EQ(korvel.SetDiagHwnd(0, windows[0].Handle()), 0);
+    ASSERT_EQ(korvel.OpenDiag(0), 0);
+    ASSERT_EQ(korvel.ExportReport(0, (folder / "0.txt").string().c_str()), 0);
+    int32_t closed = 99;
+    // The other thread's close waits for the worker's frame.
+    const int32_t opened =
+        CallInsideWhileBusy([&] { return korvel.CloseDiag(0); }, g_windowChecks, true,
+                            [&] { return korvel.OpenDiag(0); }, [&] { return korvel.CloseDiag(0); }, closed);
+    EXPECT_TRUE(s_calledInside) << "the open took no sent message";
+    EXPECT_EQ(closed, KORVEL_OK);
+    EXPECT_EQ(opened, KORVEL_OK);
+    EXPECT_EQ(s_innerResult, KORVEL_OK);
+    EXPECT_FALSE(IsOpen(0)) << "the port's last call on this thread was a close";
+    EXPECT_THAT(folder.Read("0.txt"), StartsWith("Video Analisis Report\n"));
+
+    // The other thread's open waits for the worker to make the panel.
+    int32_t reopened = 99;
+    const int32_t closedAgain =
+        CallInsideWhileBusy([&] { return korvel.OpenDiag(0); }, g_threadLookups, false,
+                            [&] { return korvel.CloseDiag(0); }, [&] { return korvel.OpenDiag(0); }, reopened);
+    EXPECT_TRUE(s_calledInside) << "the close took no sent message";
+    EXPECT_EQ(reopened, KORVEL_OK);
+    EXPECT_EQ(closedAgain, KORVEL_OK);
+    EXPECT_EQ(s_innerResult, KORVEL_OK);
+    EXPECT_TRUE(IsOpen(0)) << "the port's last call on this thread was an open";
+    EXPECT_EQ(korvel.CloseDiag(0), KORVEL_OK);
+}
+
+// A thread names a window and ends, and its record stays, since no port names another window. A later thread that got
+// the same id found the record and went without a hook: its window's destruction went unseen, and a port opened from
+// the window's WM_DESTROY made a panel on the dying window, which the runtime's asking for its area shows.
+TEST_F(Ports, AThreadThatGetsTheIdOfOneThatNamedAWindowStillHasItsDestructionsSeen)
+{
+    static std::atomic<int32_t> s_opened = 99;
+    static WNDPROC s_previous = nullptr;
+    static const Library* s_korvel = nullptr;
+    s_korvel = &korvel;
+    std::atomic<DWORD> first = 0;
+    std::thread([&] {
+        const HWND window = MakeShownWindow(64, 64, 900);
+        EXPECT_EQ(korvel.SetDiagHwnd(2, window), 0);
+        DestroyWindow(window);
+        first = GetCurrentThreadId();
+    }).join();
+    const SendingRuntime runtime;
+    int threads = 0, reused = 0;
+    for (; threads < 3000 && reused == 0; ++threads) {
+        std::thread([&] {
+            if (GetCurrentThreadId() != first)
+                return;
+            ++reused;
+            const HWND window = MakeShownWindow(320, 180, 700);
+            s_previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+                window, GWLP_WNDPROC,
+                reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+                    if (message == WM_DESTROY)
+                        s_opened = s_korvel->OpenDiag(3);
+                    return CallWindowProcA(s_previous, hwnd, message, wParam, lParam);
+                })));
+            EXPECT_EQ(korvel.SetDiagHwnd(3, window), 0);
+            PumpMessages();
+            DestroyWindow(window);
+        }).join();
+    }
+    std::printf("%d threads started; %d of them had the id of the first\n", threads, reused);
+    if (reused > 0) {
+        EXPECT_EQ(s_opened, KORVEL_OK);
+    }
+    EXPECT_EQ(runtime.Sent(), 0) << "a swap chain was made for the dying window";
+    EXPECT_EQ(korvel.CloseDiag(3), KORVEL_OK);
 }
 
 // A window on a thread of its own, which takes its messages. Its procedure runs a call of the test's on WM_APP, and on
@@ -482,13 +610,6 @@ TEST_F(Nesting, ACallAnsweringTheRuntimeDuringItsPortsOpenWaitsForNothing)
 // Two threads close a port each, and a message sent to each one's window meanwhile closes the other's port. Each
 // close waited for the lock that the other held, for good. The workers are held in a frame until both messages
 // have been taken.
-BOOL WINAPI RuledIsWindow(HWND window);
-ThreadRule g_windowChecks;
-void* g_isWindow;
-BOOL WINAPI RuledIsWindow(HWND window)
-{
-    return !g_windowChecks.Fails() && reinterpret_cast<decltype(&IsWindow)>(g_isWindow)(window);
-}
 
 TEST_F(Nesting, TwoThreadsClosingEachOthersPortsFromTheirProceduresBothEnd)
 {
