@@ -167,6 +167,21 @@ TEST_F(Config, AHostsOpenOfAPortThatTheWatcherOpenedMakesItTheHosts)
     EXPECT_THAT(folder.Read("host.txt"), testing::StartsWith("Video Analisis Report\n"));
 }
 
+// While the file enables the analysis, a port that the host closes on the largest window is opened again, and is then
+// the watcher's own: closed once the window is too small.
+TEST_F(Config, APortThatTheHostClosesOnTheLargestWindowIsOpenedAgain)
+{
+    Window window(500, 500);
+    ASSERT_EQ(korvel->SetDiagHwnd(4, window.Handle()), 0);
+    ASSERT_EQ(korvel->OpenDiag(4), 0);
+    AwaitPassWith("enablegraphicsanalyze=1\r\n");
+    ASSERT_EQ(korvel->CloseDiag(4), 0);
+    ASSERT_FALSE(IsOpen(4));
+    ASSERT_TRUE(WaitUntil([&] { return IsOpen(4); }));
+    window.Resize(500, 449);
+    EXPECT_TRUE(WaitUntil([&] { return !IsOpen(4); }));
+}
+
 // Any other curve would find no samples to draw. A pass reads the level first and the curve last, so a pass is over
 // once the next one has set its level; and each value stays for two passes, since a file written in between may be
 // read by the end of the one before.
