@@ -81,20 +81,28 @@ DiagManager::Result DiagManager::Close(uint32_t port, Opening opening)
     return ClosePort(port, opening);
 }
 
-std::shared_ptr<CQoeProcess> DiagManager::Settle(Port& entry)
+void DiagManager::Leftovers::Clear()
 {
-    SettleOpening(entry);
+    for (const std::shared_ptr<CQoeProcess>& process : m_woken)
+        process->WakeToStop();
+    m_woken.clear();
+    m_released.clear();
+}
+
+void DiagManager::Settle(Port& entry, Leftovers& left)
+{
+    SettleOpening(entry, &left);
     const bool closed = entry.stage == Stage::Closing && entry.process->HasEnded();
     const bool neverStarted =
         entry.stage == Stage::Opening && (entry.process->HasNoWorker() || entry.process->HasDied());
     if (!closed && !neverStarted)
-        return nullptr;
+        return;
     entry.stage = Stage::Closed;
     entry.opening = entry.watchersOpening = 0;
-    return std::move(entry.process);
+    left.Release(std::move(entry.process));
 }
 
-void DiagManager::SettleOpening(Port& entry)
+void DiagManager::SettleOpening(Port& entry, Leftovers* left)
 {
     if (entry.stage != Stage::Opening || !entry.process->IsPanelMade() || entry.process->HasNoWorker() ||
         entry.process->HasDied())
@@ -104,15 +112,19 @@ void DiagManager::SettleOpening(Port& entry)
     entry.watchersOpening = entry.openedByHost ? 0 : entry.opening;
     // The close came after the open, so it is done after it; until then the port was not open to its thread.
     if (entry.closeWhenOpen)
-        StartClosing(entry);
+        StartClosing(entry, left);
 }
 
-void DiagManager::StartClosing(Port& entry)
+void DiagManager::StartClosing(Port& entry, Leftovers* left)
 {
     // From here on statistics are refused, as though they came after the close.
     entry.stage = Stage::Closing;
     entry.closeWhenOpen = false;
-    entry.process->RequestStop();
+    entry.process->AskToStop();
+    if (left)
+        left->Wake(entry.process);
+    else
+        entry.process->WakeToStop();
 }
 
 void DiagManager::PassWaitersBy(Port& entry)
@@ -131,29 +143,37 @@ bool DiagManager::AwaitSettled(Lock& lock, Port& entry, Kind kind, Leftovers& le
     struct Registration {
         Port& entry;
         Waiter& waiter;
+        bool listed = false;
         ~Registration()
         {
+            if (!listed)
+                return;
             const std::lock_guard lock(g_diagManagerMutex);
             std::erase(entry.waiters, &waiter);
         }
     } registration{entry, waiter};
     const bool mayWait = MayWait();
     for (;;) {
-        if (std::shared_ptr<CQoeProcess> closed = Settle(entry))
-            left.push_back(std::move(closed));
+        Settle(entry, left);
         const bool underWay = entry.stage == Stage::Opening || entry.stage == Stage::Closing;
         if (waiter.passedBy || !underWay || !mayWait)
             return !waiter.passedBy;
+        // Held, so that the events and the worker stay, and no system call is made under the lock.
+        std::shared_ptr<CQoeProcess> process = entry.process;
         const std::shared_ptr<CNxEvent> awaited =
-            entry.stage == Stage::Opening ? entry.process->PanelMade() : entry.process->Ended();
-        const platform::UniqueHandle death = entry.process->WorkerDeath();
-        if (std::ranges::find(entry.waiters, &waiter) == entry.waiters.end())
+            entry.stage == Stage::Opening ? process->PanelMade() : process->Ended();
+        if (!registration.listed) {
             entry.waiters.push_back(&waiter);
+            registration.listed = true;
+        }
         lock.unlock();
-        left.clear();
+        left.Clear();
+        const platform::UniqueHandle death = process->WorkerDeath();
         const HANDLE handles[] = {awaited->Handle(), death.get()};
-        WaitTakingSentMessages({handles, death ? 2u : 1u}, INFINITE);
+        if (WaitTakingSentMessages({handles, death ? 2u : 1u}, INFINITE) == 1)
+            process->NoteWorkerDeath();
         lock.lock();
+        left.Release(std::move(process));
     }
 }
 
@@ -188,7 +208,7 @@ DiagManager::Result DiagManager::OpenPort(uint32_t port, Opening& made, bool byH
         }
         const HWND window = entry.window;
         lock.unlock();
-        left.clear();
+        left.Clear();
         // Short of address space, a new port fails as though it could not be made.
         if (!HasAddressSpaceBeyond(kPortReserve))
             return Result::NoProcess;
@@ -214,8 +234,7 @@ DiagManager::Result DiagManager::OpenPort(uint32_t port, Opening& made, bool byH
     const bool started = created->Start();
     lock.lock();
     if (!started) {
-        if (std::shared_ptr<CQoeProcess> never = Settle(entry))
-            left.push_back(std::move(never));
+        Settle(entry, left);
         return Result::Failed;
     }
     if (!mayWait)
@@ -244,7 +263,7 @@ DiagManager::Result DiagManager::ClosePort(uint32_t port, Opening opening)
         entry.closeWhenOpen = true;
     if (!OpenProcess(entry, opening))
         return Result::Ok;
-    StartClosing(entry);
+    StartClosing(entry, &left);
     if (mayWait)
         AwaitSettled(lock, entry, Kind::Close, left);
     return Result::Ok;
@@ -305,7 +324,7 @@ DiagManager::Result DiagManager::SendStatistic(uint32_t port, StatisticType type
 {
     const std::lock_guard lock(g_diagManagerMutex);
     Port& entry = ports[port];
-    SettleOpening(entry);
+    SettleOpening(entry, nullptr);
     CQoeProcess* process = OpenProcess(entry);
     if (!process)
         return Result::NoProcess;

@@ -98,7 +98,21 @@ private:
     };
 
     using Lock = std::unique_lock<platform::RecursiveMutex>;
-    using Leftovers = std::vector<std::shared_ptr<CQoeProcess>>;
+    // What is done once the manager's lock is released, since it asks system calls: workers woken to stop, and
+    // diagnostics let go of.
+    class Leftovers {
+    public:
+        Leftovers() = default;
+        Leftovers(const Leftovers&) = delete;
+        Leftovers& operator=(const Leftovers&) = delete;
+        ~Leftovers() { Clear(); }
+        void Release(std::shared_ptr<CQoeProcess> process) { m_released.push_back(std::move(process)); }
+        void Wake(std::shared_ptr<CQoeProcess> process) { m_woken.push_back(std::move(process)); }
+        void Clear();
+
+    private:
+        std::vector<std::shared_ptr<CQoeProcess>> m_released, m_woken;
+    };
 
     Result OpenPort(uint32_t port, Opening& made, bool byHost);
     Result ClosePort(uint32_t port, Opening opening);
@@ -109,11 +123,11 @@ private:
     // call by: it is then done. Diagnostics that closing has left go into `left`.
     bool AwaitSettled(Lock& lock, Port& entry, Kind kind, Leftovers& left);
 
-    // Under the manager's lock: moves the port on once its worker has done what the stage waits for. Gives the
-    // diagnostics that closing has left, to be let go of once the lock is released.
-    std::shared_ptr<CQoeProcess> Settle(Port& entry);
-    void SettleOpening(Port& entry);
-    void StartClosing(Port& entry);
+    // Under the manager's lock: moves the port on once its worker has done what the stage waits for.
+    void Settle(Port& entry, Leftovers& left);
+    // Without leftovers, a worker is woken under the lock.
+    void SettleOpening(Port& entry, Leftovers* left);
+    void StartClosing(Port& entry, Leftovers* left);
     // Under the manager's lock: lets the calls of this thread that wait further up its stack pass.
     void PassWaitersBy(Port& entry);
 

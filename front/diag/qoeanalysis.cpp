@@ -43,6 +43,7 @@ void CQoeProcess::MakePanel()
         m_bHadPanel = m_pDiagDraw != nullptr;
         m_bPanelCame = true;
     }
+    m_bPanelMade = true;
     m_panelMade->Signal();
 }
 
@@ -73,6 +74,7 @@ void CQoeProcess::ThreadLoop()
         panel.reset();
         Guarded([this] { WriteReport(); });
     }
+    m_bEnded = true;
     m_ended->Signal();
 }
 

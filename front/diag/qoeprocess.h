@@ -51,12 +51,14 @@ public:
     // be waited for after the object has gone.
     const std::shared_ptr<CNxEvent>& PanelMade() const { return m_panelMade; }
     const std::shared_ptr<CNxEvent>& Ended() const { return m_ended; }
-    // A worker killed by the exit of the process sets neither: whoever waits for one waits for this too.
+    // A worker killed by the exit of the process sets neither: whoever waits for one waits for this too, and tells
+    // of it when it is set. The tests below ask no system call, since the manager's lock is held for them.
     platform::UniqueHandle WorkerDeath() const { return m_thread.DeathHandle(); }
-    bool IsPanelMade() const { return IsSet(m_panelMade) || m_thread.HasDied(); }
-    bool HasEnded() const { return IsSet(m_ended) || m_thread.HasDied(); }
+    void NoteWorkerDeath() { m_bDied = m_thread.HasDied(); }
+    bool IsPanelMade() const { return m_bPanelMade || m_bDied; }
+    bool HasEnded() const { return m_bEnded || m_bDied; }
     bool HasNoWorker() const { return m_bNoWorker; }
-    bool HasDied() const { return m_thread.HasDied(); }
+    bool HasDied() const { return m_bDied; }
 
     void OnStatisticMessage(StatisticType type, int64_t value, int32_t frameSeq, const SYSTEMTIME* time);
     void SetCurveType(CurveType type);
@@ -66,8 +68,11 @@ public:
     // Creates the file that Stop will fill. A failure changes nothing.
     bool PrepareReport(const char* path);
 
-    // Asks the worker to end, destroy the panel and write the report, without waiting for it.
+    // Asks the worker to end, destroy the panel and write the report, without waiting for it. AskToStop is seen at
+    // the worker's next pass, and WakeToStop ends its sleep.
     void RequestStop();
+    void AskToStop() { m_bStop = true; }
+    void WakeToStop() { m_event.Signal(); }
     // For unloading: asks the worker to end and to give up the panel and the report, without waiting for it.
     void RequestAbandon();
     // Then ends it. False when the worker had to be terminated.
@@ -92,11 +97,6 @@ private:
     DiagAnomaly ClassifySkipFrames(const StatSample& sample);
     std::vector<StatSample> CopyCurveSamples(CurveType curveType) const;
 
-    static bool IsSet(const std::shared_ptr<CNxEvent>& event)
-    {
-        return event && WaitForSingleObject(event->Handle(), 0) == WAIT_OBJECT_0;
-    }
-
     // Waits for the worker to end, taking the messages sent to this thread's windows meanwhile; writes the report of a
     // worker that was killed.
     void Stop();
@@ -117,6 +117,8 @@ private:
     std::atomic<bool> m_bStop = false;
     std::atomic<bool> m_bAbandoned = false; // by unloading, which destroys the panel itself
     std::atomic<bool> m_bNoWorker = false;
+    // As the two events, set just before them.
+    std::atomic<bool> m_bPanelMade = false, m_bEnded = false, m_bDied = false;
 
     // The worker's own, until it has ended.
     std::optional<StatSample> m_lastAnalysed;
