@@ -75,16 +75,26 @@ private:
     void Round(uint32_t count, bool print);
     void Open(uint32_t port, bool print);
     void Play();
-    // Which open ports show a panel. Each panel clears its window when it is made, so they show at once, but the
-    // graphics driver may be some frames behind, and so it looks longer for a panel that the address space cannot
-    // explain the lack of.
-    std::vector<bool> FindPanels() const;
+    // Marks the open ports that show a panel, until no more have shown for a while; with patience, until every port
+    // without one is explained by the address space. A panel shows from its first frame on, and a frame that would
+    // wait behind several others at the shared device is left out, so with a thousand panels drawing some may not
+    // show for over a minute.
+    void FindPanels(std::vector<bool>& panels, bool patience) const;
     bool WasShortAround(uint32_t port, Reserve reserve) const
     {
         const auto& [before, after] = m_freeAround[port];
         return before.IsShortOf(reserve) || after.IsShortOf(reserve);
     }
-    void Close(bool print);
+    bool LacksUnexplained(const std::vector<bool>& panels) const
+    {
+        for (uint32_t port = 0; port < m_open.size(); ++port)
+            if (m_open[port] && !panels[port] && !WasShortAround(port, kPanelReserve))
+                return true;
+        return false;
+    }
+    // Closes the ports that show a panel first, so that a panel that the others kept from drawing can show before its
+    // port is closed in turn.
+    void Close(bool print, std::vector<bool>& panels);
     void CheckReports(const std::vector<bool>& panels) const;
     // Every refused port and every port without a panel against the address space free around its open.
     void CheckShortfalls(const std::vector<bool>& panels) const;
@@ -171,19 +181,13 @@ void AllPorts::Play()
                m_open[port] ? KORVEL_OK : KORVEL_ERR_FAILED);
 }
 
-std::vector<bool> AllPorts::FindPanels() const
+void AllPorts::FindPanels(std::vector<bool>& panels, bool patience) const
 {
     constexpr int kStableMs = 3000, kPatienceMs = 60'000;
     const RECT whole{0, 0, kWindowWidth, kWindowHeight};
-    std::vector<bool> panels(m_open.size());
-    const auto unexplained = [&] {
-        for (uint32_t port = 0; port < m_open.size(); ++port)
-            if (m_open[port] && !panels[port] && !WasShortAround(port, kPanelReserve))
-                return true;
-        return false;
-    };
     for (ULONGLONG start = GetTickCount64(), lastFound = start;
-         (GetTickCount64() - lastFound < kStableMs || unexplained()) && GetTickCount64() - start < kPatienceMs;) {
+         (GetTickCount64() - lastFound < kStableMs || (patience && LacksUnexplained(panels))) &&
+         GetTickCount64() - start < kPatienceMs;) {
         for (uint32_t port = 0; port < m_open.size(); ++port) {
             if (!m_open[port] || panels[port] || m_windows[port]->Capture().Count(test::kPanelBackground, whole) == 0)
                 continue;
@@ -193,20 +197,29 @@ std::vector<bool> AllPorts::FindPanels() const
         test::PumpMessages();
         Sleep(100);
     }
-    return panels;
 }
 
-void AllPorts::Close(bool print)
+void AllPorts::Close(bool print, std::vector<bool>& panels)
 {
     const ULONGLONG start = GetTickCount64();
-    for (uint32_t port = 0; port < m_open.size(); ++port) {
+    uint32_t closed = 0;
+    const auto close = [&](uint32_t port) {
         Expect("KORVEL_CloseDiag", port, Call("KORVEL_CloseDiag", port, [&] { return m_korvel.CloseDiag(port); }),
                KORVEL_OK);
         test::PumpMessages();
-        if (print && (port + 1) % 128 == 0)
-            std::printf("  %u closed in %llu ms\n", port + 1, GetTickCount64() - start);
+        if (print && ++closed % 128 == 0)
+            std::printf("  %u closed in %llu ms\n", closed, GetTickCount64() - start);
         std::fflush(stdout);
-    }
+    };
+    const std::vector<bool> first = panels;
+    for (uint32_t port = 0; port < m_open.size(); ++port)
+        if (first[port])
+            close(port);
+    if (print && LacksUnexplained(panels))
+        FindPanels(panels, true);
+    for (uint32_t port = 0; port < m_open.size(); ++port)
+        if (!first[port])
+            close(port);
     for (uint32_t port = 0; port < m_open.size(); ++port)
         Expect("KORVEL_SendStatisticMessage after the close", port,
                m_korvel.SendStatisticMessage(port, KORVEL_STAT_RENDER_INTERVAL, 40'000, 1, 0, nullptr),
@@ -249,9 +262,13 @@ void AllPorts::Round(uint32_t count, bool print)
     const ULONGLONG opening = GetTickCount64() - m_start;
     Play();
     // The warm-up only has to have used the ports.
-    const std::vector<bool> panels = print ? FindPanels() : m_open;
+    std::vector<bool> panels = m_open;
+    if (print) {
+        panels.assign(m_open.size(), false);
+        FindPanels(panels, false);
+    }
     const ULONGLONG closingStart = GetTickCount64();
-    Close(print);
+    Close(print, panels);
     const ULONGLONG closing = GetTickCount64() - closingStart;
     CheckReports(panels);
     const auto opened = std::ranges::count(m_open, true), withPanel = std::ranges::count(panels, true);
