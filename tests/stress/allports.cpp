@@ -85,6 +85,7 @@ private:
         const auto& [before, after] = m_freeAround[port];
         return before.IsShortOf(reserve) || after.IsShortOf(reserve);
     }
+    // Whether an open port shows no panel though the address space was not short around its open.
     bool LacksUnexplained(const std::vector<bool>& panels) const
     {
         for (uint32_t port = 0; port < m_open.size(); ++port)
