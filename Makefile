@@ -42,13 +42,15 @@ $(TESTS): test-%: %
 
 # The long runs on the 32-bit DLL: the video wall for ten minutes, window procedures that call in for ten minutes (each
 # call bound to 20 s under emulation), every port at once twice, a million hostile calls (also in the build that traps
-# on undefined behaviour), and a killed logger. Another seed: make soak SEED=7
+# on undefined behaviour), and a killed logger; and every port at once in a 64-bit process, where each gets its panel,
+# which takes minutes. Another seed: make soak SEED=7
 SEED := 1
 SOAK_SECONDS := 600
-soak: win32 checked
+soak: win32 win64 checked
 	cd build/win32 && ../../scripts/run-windows videowall.exe $(SEED) $(SOAK_SECONDS)
 	cd build/win32 && ../../scripts/run-windows windowcalls.exe $(SEED) $(SOAK_SECONDS) 20000
 	cd build/win32 && ../../scripts/run-windows allports.exe $(SEED) 2
+	cd build/win64 && ../../scripts/run-windows allports.exe $(SEED) 1
 	scripts/run-windows build/win32/hostilecalls.exe 1000000 $(SEED)
 	scripts/run-windows build/checked/hostilecalls.exe 1000000 $(SEED)
 	scripts/run-windows build/win32/killedlogger.exe 200000

@@ -1,8 +1,8 @@
 // Korvel.dll's diagnostics on a wall of 16 panels: a statistic filed while all of them draw, against one filed while
 // only one draws; closing a port that shows 1 frame a second, against one that shows 25; the longest statistic filed
 // on one port while another opens and closes, against the shortest of those opens; and the longest destruction of a
-// window that a panel draws into while other ports open and close, against the shortest of those opens and against
-// such a destruction while no other port opens.
+// window that a panel draws into while other ports open and close, against such a destruction while no other port
+// opens, and, as a figure without a target, against the shortest of those opens.
 #include "measure.h"
 
 #include "front/host/library.h"
@@ -26,8 +26,7 @@ constexpr int COLUMNS = 4, ROWS = 4, PORTS = COLUMNS * ROWS;
 constexpr int TILE_WIDTH = 1920 / COLUMNS, TILE_HEIGHT = 1080 / ROWS;
 constexpr int32_t INTERVAL_US = 40000;
 constexpr int32_t ONE_A_SECOND_US = 1000000, TWENTY_FIVE_A_SECOND_US = 40000;
-constexpr double SEND_TARGET = 2.0, CLOSE_TARGET = 2.0, BESIDE_OPEN_TARGET = 0.1, DESTROY_TARGET = 1.0,
-                 DESTROY_ALONE_TARGET = 1.5;
+constexpr double SEND_TARGET = 2.0, CLOSE_TARGET = 2.0, BESIDE_OPEN_TARGET = 0.1, DESTROY_TARGET = 1.5;
 constexpr SYSTEMTIME TIME{2024, 3, 4, 7, 8, 9, 10, 45};
 
 using bench::Require;
@@ -131,9 +130,7 @@ void BenchSending(const test::Library& korvel, const std::vector<std::unique_ptr
     bench::PrintRow({"a statistic, 16 ports drawing: median", Percentile(all, 0.5), "1 port drawing",
                      Percentile(one, 0.5), SEND_TARGET});
     const bench::Seconds allTail = Percentile(all, 0.99), oneTail = Percentile(one, 0.99);
-    std::printf("%-44s %10s  %-14s %10s %7.2f\n", "  99th percentile", bench::FormatTime(allTail).c_str(), "",
-                bench::FormatTime(oneTail).c_str(), allTail / oneTail);
-    std::fflush(stdout);
+    bench::PrintFigure("  99th percentile", allTail, "", oneTail);
     for (uint32_t port = 0; port < PORTS; ++port)
         Require(korvel.CloseDiag(port), "close a port");
 }
@@ -226,7 +223,9 @@ bench::Seconds LongestDestruction(const test::Library& korvel, std::mt19937& ran
 
 // A player's thread destroys the window of an open port, whose panel lets go of it first, while another of its threads
 // opens and closes two other ports; and then with no other port open. No destruction may wait for another port's open
-// or close.
+// or close, so the one is held to the other. A destruction takes longer than an open by itself (the panel's worker
+// releases the swap chain first, and Wine's destruction of a window takes over a millisecond), so its ratio to the
+// shortest open is shown without a target.
 void BenchDestroyingBesideOpening(const test::Library& korvel, const test::Window& first, const test::Window& second)
 {
     Require(korvel.SetDiagHwnd(1, first.Handle()), "register a window");
@@ -249,9 +248,8 @@ void BenchDestroyingBesideOpening(const test::Library& korvel, const test::Windo
     done = true;
     opener.join();
     const bench::Seconds alone = LongestDestruction(korvel, random);
-    bench::PrintRow({"the longest DestroyWindow beside others' opens", beside, "shortest open", std::ranges::min(opens),
-                     DESTROY_TARGET});
-    bench::PrintRow({"  the same", beside, "none opening", alone, DESTROY_ALONE_TARGET});
+    bench::PrintRow({"the longest DestroyWindow beside others' opens", beside, "none opening", alone, DESTROY_TARGET});
+    bench::PrintFigure("  the same", beside, "shortest open", std::ranges::min(opens));
 }
 
 } // namespace

@@ -98,4 +98,12 @@ inline void PrintRow(const Row& row)
     std::fflush(stdout);
 }
 
+// A ratio that is shown for what it tells, with no target to meet.
+inline void PrintFigure(const std::string& work, Seconds ours, const std::string& peer, Seconds theirs)
+{
+    std::printf("%-44s %10s  %-14s %10s %7.2f\n", work.c_str(), FormatTime(ours).c_str(), peer.c_str(),
+                FormatTime(theirs).c_str(), ours / theirs);
+    std::fflush(stdout);
+}
+
 } // namespace bench

@@ -6,9 +6,10 @@
 // Each round registers a new window for every one of the 1024 ports, opens them all with a report each, plays a stream
 // with a gap into them and closes them all. Where resources run out a port may refuse to open, or run without a panel;
 // nothing else is allowed. The run fails, with a line saying why, on a call that does not return (see watchdog.h), on
-// any other result, on a port that is still open after its close, on a report that misses the gap, in a 32-bit
-// process on counts of open ports and panels far from the documented ones, on handles, threads or GDI objects above the
-// level of a few ports opened and closed before, and when a port opened afterwards draws no curve.
+// any other result, on a port that is still open after its close, on a report that misses the gap, on a port refused
+// or run without a panel while the address space free before and after its open was more than that needs, in a 32-bit
+// process on a round in which no port was refused, on handles, threads or GDI objects above the level of a few ports
+// opened and closed before, and when a port opened afterwards draws no curve.
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -35,15 +36,21 @@ constexpr int kWarmPorts = 40, kPlayedFrames = 50;
 constexpr int32_t kFrameBeforeGap = 10, kFramesLeftOut = 9;
 constexpr char kGapInReport[] =
     "\n1                        0\nDetails\nSkip Frames 2024-03-07 08:09:10,Seq 20,Frame loss\n";
-// What docs/integration.md promises a 32-bit process under Wine: 80 to 100 ports open, 38 to 58 of them with a panel.
-// They follow from the address space that is free at each open, at 2 to 3 MiB a port, and runs of one build on one
-// machine spread over that whole range (80 to 99 ports, 38 to 58 panels, measured). A fifth beyond either end allows
-// for what Wine or the fonts take beforehand; a panel reserve 64 MiB larger (27 panels) and a refusal of every port
-// or every panel are outside it.
-struct Documented {
-    int least, most;
+// What docs/integration.md says a port and its panel need free, in all and in one piece: with less a port may be
+// refused, or run without its panel. The panels of the open ports take and give back some while they draw, so the
+// address space counts as short when it was so before the open or after it.
+struct Reserve {
+    int64_t total, region;
 };
-constexpr Documented kDocumentedOpen{80, 100}, kDocumentedWithPanel{38, 58};
+constexpr Reserve kPortReserve{128 << 20, 16 << 20}, kPanelReserve{256 << 20, 32 << 20};
+
+struct FreeSpace {
+    int64_t total, largest;
+
+    static FreeSpace Now() { return {test::FreeAddressSpaceBytes(), test::LargestFreeRegionBytes()}; }
+    bool IsShortOf(Reserve reserve) const { return total < reserve.total || largest < reserve.region; }
+};
+
 constexpr uint32_t kCallBoundMs = 60'000, kSettleMs = 30'000;
 constexpr double kMiB = 1 << 20;
 
@@ -68,11 +75,30 @@ private:
     void Round(uint32_t count, bool print);
     void Open(uint32_t port, bool print);
     void Play();
-    // Which open ports show a panel. Each panel clears its window when it is made, so they show at once, but the
-    // graphics driver may be some frames behind.
-    std::vector<bool> FindPanels() const;
-    void Close(bool print);
+    // Marks the open ports that show a panel, until no more have shown for a while; with patience, until every port
+    // without one is explained by the address space. A panel shows from its first frame on, and a frame that would
+    // wait behind several others at the shared device is left out, so with a thousand panels drawing some may not
+    // show for over a minute.
+    void FindPanels(std::vector<bool>& panels, bool patience) const;
+    bool WasShortAround(uint32_t port, Reserve reserve) const
+    {
+        const auto& [before, after] = m_freeAround[port];
+        return before.IsShortOf(reserve) || after.IsShortOf(reserve);
+    }
+    // Whether an open port shows no panel though the address space was not short around its open.
+    bool LacksUnexplained(const std::vector<bool>& panels) const
+    {
+        for (uint32_t port = 0; port < m_open.size(); ++port)
+            if (m_open[port] && !panels[port] && !WasShortAround(port, kPanelReserve))
+                return true;
+        return false;
+    }
+    // Closes the ports that show a panel first, so that a panel that the others kept from drawing can show before its
+    // port is closed in turn.
+    void Close(bool print, std::vector<bool>& panels);
     void CheckReports(const std::vector<bool>& panels) const;
+    // Every refused port and every port without a panel against the address space free around its open.
+    void CheckShortfalls(const std::vector<bool>& panels) const;
 
     std::mt19937 m_random;
     const test::Library m_korvel;
@@ -82,6 +108,7 @@ private:
     // Of the round.
     std::vector<std::unique_ptr<test::Window>> m_windows;
     std::vector<bool> m_open;
+    std::vector<std::pair<FreeSpace, FreeSpace>> m_freeAround; // before each open and after it
     std::unique_ptr<test::TempFolder> m_reports;
     ULONGLONG m_start = 0;
 };
@@ -93,7 +120,9 @@ void AllPorts::Open(uint32_t port, bool print)
     const HWND window = m_windows.back()->Handle();
     Expect("KORVEL_SetDiagHwnd", port,
            Call("KORVEL_SetDiagHwnd", port, [&] { return m_korvel.SetDiagHwnd(port, window); }), KORVEL_OK);
+    const FreeSpace before = FreeSpace::Now();
     const int32_t result = Call("KORVEL_OpenDiag", port, [&] { return m_korvel.OpenDiag(port); });
+    m_freeAround.emplace_back(before, FreeSpace::Now());
     if (result != KORVEL_OK && result != KORVEL_ERR_FAILED)
         Fault("KORVEL_OpenDiag(%u) gave %d", port, result);
     const bool open = result == KORVEL_OK;
@@ -153,38 +182,45 @@ void AllPorts::Play()
                m_open[port] ? KORVEL_OK : KORVEL_ERR_FAILED);
 }
 
-std::vector<bool> AllPorts::FindPanels() const
+void AllPorts::FindPanels(std::vector<bool>& panels, bool patience) const
 {
     constexpr int kStableMs = 3000, kPatienceMs = 60'000;
     const RECT whole{0, 0, kWindowWidth, kWindowHeight};
-    std::vector<bool> panels(m_open.size());
-    int found = 0;
     for (ULONGLONG start = GetTickCount64(), lastFound = start;
-         GetTickCount64() - lastFound < kStableMs && GetTickCount64() - start < kPatienceMs;) {
+         (GetTickCount64() - lastFound < kStableMs || (patience && LacksUnexplained(panels))) &&
+         GetTickCount64() - start < kPatienceMs;) {
         for (uint32_t port = 0; port < m_open.size(); ++port) {
             if (!m_open[port] || panels[port] || m_windows[port]->Capture().Count(test::kPanelBackground, whole) == 0)
                 continue;
             panels[port] = true;
-            ++found;
             lastFound = GetTickCount64();
         }
         test::PumpMessages();
         Sleep(100);
     }
-    return panels;
 }
 
-void AllPorts::Close(bool print)
+void AllPorts::Close(bool print, std::vector<bool>& panels)
 {
     const ULONGLONG start = GetTickCount64();
-    for (uint32_t port = 0; port < m_open.size(); ++port) {
+    uint32_t closed = 0;
+    const auto close = [&](uint32_t port) {
         Expect("KORVEL_CloseDiag", port, Call("KORVEL_CloseDiag", port, [&] { return m_korvel.CloseDiag(port); }),
                KORVEL_OK);
         test::PumpMessages();
-        if (print && (port + 1) % 128 == 0)
-            std::printf("  %u closed in %llu ms\n", port + 1, GetTickCount64() - start);
+        if (print && ++closed % 128 == 0)
+            std::printf("  %u closed in %llu ms\n", closed, GetTickCount64() - start);
         std::fflush(stdout);
-    }
+    };
+    const std::vector<bool> first = panels;
+    for (uint32_t port = 0; port < m_open.size(); ++port)
+        if (first[port])
+            close(port);
+    if (print && LacksUnexplained(panels))
+        FindPanels(panels, true);
+    for (uint32_t port = 0; port < m_open.size(); ++port)
+        if (!first[port])
+            close(port);
     for (uint32_t port = 0; port < m_open.size(); ++port)
         Expect("KORVEL_SendStatisticMessage after the close", port,
                m_korvel.SendStatisticMessage(port, KORVEL_STAT_RENDER_INTERVAL, 40'000, 1, 0, nullptr),
@@ -204,15 +240,18 @@ void AllPorts::CheckReports(const std::vector<bool>& panels) const
     }
 }
 
-void CheckCounts(int opened, int withPanel)
+void AllPorts::CheckShortfalls(const std::vector<bool>& panels) const
 {
-    const auto within = [](int count, Documented documented) {
-        return count >= documented.least - documented.least / 5 && count <= documented.most + documented.most / 5;
-    };
-    if (sizeof(void*) == 4 && !(within(opened, kDocumentedOpen) && within(withPanel, kDocumentedWithPanel)))
-        Fault("%d ports opened and %d of them with a panel, where the documentation promises %d to %d and %d to %d",
-              opened, withPanel, kDocumentedOpen.least, kDocumentedOpen.most, kDocumentedWithPanel.least,
-              kDocumentedWithPanel.most);
+    for (uint32_t port = 0; port < m_open.size(); ++port) {
+        const auto& [before, after] = m_freeAround[port];
+        const bool refused = !m_open[port], withoutPanel = m_open[port] && !panels[port];
+        const Reserve& needed = refused ? kPortReserve : kPanelReserve;
+        if ((refused || withoutPanel) && !WasShortAround(port, needed))
+            Fault("port %u %s with %.1f MiB of address space free before its open (%.1f MiB in one piece) and %.1f MiB "
+                  "after it (%.1f MiB), where it needs %.0f MiB (%.0f MiB)",
+                  port, refused ? "was refused" : "runs without a panel", before.total / kMiB, before.largest / kMiB,
+                  after.total / kMiB, after.largest / kMiB, needed.total / kMiB, needed.region / kMiB);
+    }
 }
 
 void AllPorts::Round(uint32_t count, bool print)
@@ -224,9 +263,13 @@ void AllPorts::Round(uint32_t count, bool print)
     const ULONGLONG opening = GetTickCount64() - m_start;
     Play();
     // The warm-up only has to have used the ports.
-    const std::vector<bool> panels = print ? FindPanels() : m_open;
+    std::vector<bool> panels = m_open;
+    if (print) {
+        panels.assign(m_open.size(), false);
+        FindPanels(panels, false);
+    }
     const ULONGLONG closingStart = GetTickCount64();
-    Close(print);
+    Close(print, panels);
     const ULONGLONG closing = GetTickCount64() - closingStart;
     CheckReports(panels);
     const auto opened = std::ranges::count(m_open, true), withPanel = std::ranges::count(panels, true);
@@ -234,11 +277,16 @@ void AllPorts::Round(uint32_t count, bool print)
         std::printf("%u ports: %d opened (%d with a panel), %d refused; opening took %llu ms, closing %llu ms\n", count,
                     static_cast<int>(opened), static_cast<int>(withPanel), static_cast<int>(count - opened), opening,
                     closing);
-        CheckCounts(static_cast<int>(opened), static_cast<int>(withPanel));
+        CheckShortfalls(panels);
+        // A 32-bit process has the address space for some tens of ports only; a round that ran short of none tried
+        // nothing that it is for.
+        if (sizeof(void*) == 4 && static_cast<uint32_t>(opened) == count)
+            Fault("all %u ports opened in a 32-bit process: the round never ran short of address space", count);
     }
     std::fflush(stdout);
     m_windows.clear();
     m_open.clear();
+    m_freeAround.clear();
     m_reports.reset();
 }
 
