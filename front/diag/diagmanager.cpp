@@ -158,7 +158,7 @@ bool DiagManager::AwaitSettled(Lock& lock, Port& entry, Kind kind, Leftovers& le
         const bool underWay = entry.stage == Stage::Opening || entry.stage == Stage::Closing;
         if (waiter.passedBy || !underWay || !mayWait)
             return !waiter.passedBy;
-        // Held, so that the events and the worker stay, and no system call is made under the lock.
+        // Held while the lock is released, so that the events and the worker stay.
         std::shared_ptr<CQoeProcess> process = entry.process;
         const std::shared_ptr<CNxEvent> awaited =
             entry.stage == Stage::Opening ? process->PanelMade() : process->Ended();
@@ -172,8 +172,8 @@ bool DiagManager::AwaitSettled(Lock& lock, Port& entry, Kind kind, Leftovers& le
         const HANDLE handles[] = {awaited->Handle(), death.get()};
         if (WaitTakingSentMessages({handles, death ? 2u : 1u}, INFINITE) == 1)
             process->NoteWorkerDeath();
+        process.reset();
         lock.lock();
-        left.Release(std::move(process));
     }
 }
 
