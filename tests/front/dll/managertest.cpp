@@ -607,6 +607,24 @@ TEST_F(Nesting, ACallAnsweringTheRuntimeDuringItsPortsOpenWaitsForNothing)
     }
 }
 
+// The window's procedure destroys the window as it answers the runtime, which is making the panel's swap chain for it.
+// The hook waited for that panel to let go, and the panel's making waited for the answer: the runtime's message went
+// untaken until it gave up.
+TEST_F(Nesting, ADestructionAnsweringTheRuntimeDuringItsWindowsOpenWaitsForNoPanel)
+{
+    const WindowThread owner(0);
+    NameWindow(korvel, 0, owner.Handle());
+    const HWND window = owner.Handle();
+    const SendingRuntime runtime(3000);
+    const_cast<WindowThread&>(owner).OnRuntimeMessage([&] { DestroyWindow(window); });
+    EXPECT_EQ(korvel.OpenDiag(0), KORVEL_OK);
+    EXPECT_EQ(owner.Calls(), 1) << "the runtime sent the window's thread no message";
+    EXPECT_EQ(runtime.Untaken(), 0) << "the destruction waited for the panel that was being made";
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(korvel.SendStatisticMessage(0, KORVEL_STAT_RENDER_INTERVAL, 40'000, 1, 0, nullptr), KORVEL_OK);
+    EXPECT_EQ(korvel.CloseDiag(0), KORVEL_OK);
+}
+
 // Two threads close a port each, and a message sent to each one's window meanwhile closes the other's port. Each
 // close waited for the lock that the other held, for good. The workers are held in a frame until both messages
 // have been taken.
