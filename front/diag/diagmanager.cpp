@@ -93,8 +93,7 @@ void DiagManager::Settle(Port& entry, Leftovers& left)
 {
     SettleOpening(entry, &left);
     const bool closed = entry.stage == Stage::Closing && entry.process->HasEnded();
-    const bool neverStarted =
-        entry.stage == Stage::Opening && (entry.process->HasNoWorker() || entry.process->HasDied());
+    const bool neverStarted = entry.stage == Stage::Opening && entry.process->HasLostWorker();
     if (!closed && !neverStarted)
         return;
     entry.stage = Stage::Closed;
@@ -104,8 +103,7 @@ void DiagManager::Settle(Port& entry, Leftovers& left)
 
 void DiagManager::SettleOpening(Port& entry, Leftovers* left)
 {
-    if (entry.stage != Stage::Opening || !entry.process->IsPanelMade() || entry.process->HasNoWorker() ||
-        entry.process->HasDied())
+    if (entry.stage != Stage::Opening || !entry.process->HasMadePanel())
         return;
     entry.stage = Stage::Open;
     entry.opening = ++lastOpening;
@@ -285,8 +283,8 @@ DiagManager::Result DiagManager::WithProcess(uint32_t port, Opening opening, boo
     Port& entry = ports[port];
     Lock lock(g_diagManagerMutex);
     AwaitSettled(lock, entry, Kind::Setting, left);
-    const bool opening0 = entry.stage == Stage::Opening && opening == 0;
-    std::shared_ptr<CQoeProcess> process = OpenProcess(entry, opening) || opening0 ? entry.process : nullptr;
+    const bool takenWhileOpening = entry.stage == Stage::Opening && opening == 0; // by a call that may not wait
+    std::shared_ptr<CQoeProcess> process = OpenProcess(entry, opening) || takenWhileOpening ? entry.process : nullptr;
     if (!process)
         return Result::NoProcess;
     if (!underLock)

@@ -41,9 +41,8 @@ void CQoeProcess::MakePanel()
         }
         m_pDiagDraw = std::move(panel);
         m_bHadPanel = m_pDiagDraw != nullptr;
-        m_bPanelCame = true;
+        m_bPanelMade = true;
     }
-    m_bPanelMade = true;
     m_panelMade->Signal();
 }
 

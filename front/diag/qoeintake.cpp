@@ -78,7 +78,7 @@ bool CQoeProcess::SetParam(KorvelParam id, const char* text)
         m_strParam145 = text;
     if (m_pDiagDraw)
         m_pDiagDraw->SetParam(id, text);
-    return m_pDiagDraw || !m_bPanelCame;
+    return m_pDiagDraw || !m_bPanelMade;
 }
 
 } // namespace Korvel

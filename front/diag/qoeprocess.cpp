@@ -36,7 +36,6 @@ bool CQoeProcess::Start()
     if (Guarded(0, [this] { return m_thread.Start(QoeThreadProc, this) ? 1 : 0; }) != 0)
         return true;
     m_bNoWorker = true;
-    m_bPanelMade = true;
     m_panelMade->Signal();
     return false;
 }

@@ -55,10 +55,11 @@ public:
     // of it when it is set. The tests below ask no system call, since the manager's lock is held for them.
     platform::UniqueHandle WorkerDeath() const { return m_thread.DeathHandle(); }
     void NoteWorkerDeath() { m_bDied = m_thread.HasDied(); }
-    bool IsPanelMade() const { return m_bPanelMade || m_bDied; }
+    // The worker has made the panel, or given it up, and runs on.
+    bool HasMadePanel() const { return m_bPanelMade && !HasLostWorker(); }
     bool HasEnded() const { return m_bEnded || m_bDied; }
-    bool HasNoWorker() const { return m_bNoWorker; }
-    bool HasDied() const { return m_bDied; }
+    // It never started, or was killed.
+    bool HasLostWorker() const { return m_bNoWorker || m_bDied; }
 
     void OnStatisticMessage(StatisticType type, int64_t value, int32_t frameSeq, const SYSTEMTIME* time);
     void SetCurveType(CurveType type);
@@ -117,7 +118,7 @@ private:
     std::atomic<bool> m_bStop = false;
     std::atomic<bool> m_bAbandoned = false; // by unloading, which destroys the panel itself
     std::atomic<bool> m_bNoWorker = false;
-    // As the two events, set just before them.
+    // As the two events, set just before them; the first under m_lockSettings, with the panel.
     std::atomic<bool> m_bPanelMade = false, m_bEnded = false, m_bDied = false;
 
     // The worker's own, until it has ended.
@@ -131,7 +132,6 @@ private:
     // Guards what the host's threads set beside the worker: the report's file and texts, the curve, and the panel's
     // coming. Held for one file's making or writing, or one assignment.
     platform::Mutex m_lockSettings;
-    bool m_bPanelCame = false; // the worker has made the panel, or given it up
 
     // For the report.
     const TimeStamp m_stEnterTime;

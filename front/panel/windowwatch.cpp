@@ -22,7 +22,7 @@ struct ThreadHook {
     DWORD thread;
     HHOOK hook;
     int users;
-    HANDLE handle;
+    platform::UniqueHandle handle;
 };
 
 struct Watched {
@@ -122,7 +122,7 @@ DWORD HookThreadOf(HWND window)
     const HHOOK hook = SetWindowsHookExW(WH_CBT, OnWindowEvent, nullptr, thread);
     if (!hook)
         return 0;
-    g_hooks.push_back({thread, hook, 1, OpenThread(SYNCHRONIZE, FALSE, thread)});
+    g_hooks.push_back({thread, hook, 1, platform::UniqueHandle(OpenThread(SYNCHRONIZE, FALSE, thread))});
     return thread;
 }
 
@@ -132,8 +132,6 @@ void ReleaseHookOf(DWORD thread)
     if (found == g_hooks.end() || --found->users > 0)
         return;
     UnhookWindowsHookEx(found->hook);
-    if (found->handle)
-        CloseHandle(found->handle);
     g_hooks.erase(found);
 }
 
@@ -197,11 +195,8 @@ bool LeaveWindowHooks(uint32_t timeoutMs)
 
 void RemoveWindowHooks()
 {
-    for (const ThreadHook& hook : g_hooks) {
+    for (const ThreadHook& hook : g_hooks)
         UnhookWindowsHookEx(hook.hook);
-        if (hook.handle)
-            CloseHandle(hook.handle);
-    }
     g_hooks.clear();
 }
 
