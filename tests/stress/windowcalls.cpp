@@ -295,10 +295,8 @@ LRESULT CALLBACK WindowCalls::WindowProcedure(HWND window, UINT message, WPARAM 
     case WM_NULL: // the graphics runtime's, as it works for a port on this window, or another's
         if (!InSendMessage() || !Chance(caller.random, 0.5))
             break;
-        count();
         ++host.m_counts.fromRuntime;
-        host.AnyCall(caller, Uniform(caller.random, 0, kPorts - 1));
-        return 0;
+        [[fallthrough]];
     case kCallMessage: // from another thread of the host
         count();
         host.AnyCall(caller, Uniform(caller.random, 0, kPorts - 1));

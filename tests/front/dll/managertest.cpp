@@ -250,23 +250,15 @@ protected:
     // port's worker, and `outer` runs on this thread.
     int32_t CallInside(const std::function<int32_t()>& outer, ThreadRule& holding, std::function<int32_t()> call)
     {
-        s_call = std::move(call);
-        s_inOuter = false;
-        s_calledInside = false;
-        Subclass();
+        Arm(std::move(call));
         holding.Set(ThreadRule::Act::Hold, 0);
         const std::jthread sender([&] {
-            if (WaitUntil([&] { return holding.IsHolding(); })) {
-                DWORD_PTR ignored = 0;
-                SendMessageTimeoutA(windows[0].Handle(), WM_APP, 0, 0, SMTO_NORMAL, 10'000, &ignored);
-            }
-            holding.Set(ThreadRule::Act::Pass, 0);
-            holding.LetGo();
+            if (WaitUntil([&] { return holding.IsHolding(); }))
+                SendCallThenLetGo(holding);
+            else
+                LetGo(holding);
         });
-        s_inOuter = true;
-        const int32_t result = outer();
-        s_inOuter = false;
-        return result;
+        return RunOuter(outer);
     }
 
     // As CallInside, while `busy` runs on another thread and is held up by `holding`, so that `outer` waits behind it.
@@ -275,10 +267,7 @@ protected:
                                 const std::function<int32_t()>& outer, std::function<int32_t()> call,
                                 int32_t& busyResult)
     {
-        s_call = std::move(call);
-        s_inOuter = false;
-        s_calledInside = false;
-        Subclass();
+        Arm(std::move(call));
         holding.Set(ThreadRule::Act::Hold, 0);
         if (heldFirst) {
             EXPECT_TRUE(WaitUntil([&] { return holding.IsHolding(); }));
@@ -290,26 +279,46 @@ protected:
         std::jthread sender([&] {
             WaitUntil([&] { return s_inOuter.load(); });
             Sleep(100); // for the outer call to be waiting
-            DWORD_PTR ignored = 0;
-            SendMessageTimeoutA(windows[0].Handle(), WM_APP, 0, 0, SMTO_NORMAL, 10'000, &ignored);
-            holding.Set(ThreadRule::Act::Pass, 0);
-            holding.LetGo();
+            SendCallThenLetGo(holding);
         });
-        s_inOuter = true;
-        const int32_t result = outer();
-        s_inOuter = false;
+        const int32_t result = RunOuter(outer);
         sender.join();
         other.join();
         busyResult = busyDone;
         return result;
     }
 
-    // Once: a second time would make the procedure its own predecessor.
-    void Subclass()
+    // The procedure of windows[0] runs `call` on the next WM_APP. It is subclassed once: a second time would make the
+    // procedure its own predecessor.
+    void Arm(std::function<int32_t()> call)
     {
+        s_call = std::move(call);
+        s_inOuter = false;
+        s_calledInside = false;
         const auto procedure = reinterpret_cast<LONG_PTR>(&Procedure);
         if (GetWindowLongPtrA(windows[0].Handle(), GWLP_WNDPROC) != procedure)
             s_previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(windows[0].Handle(), GWLP_WNDPROC, procedure));
+    }
+
+    void SendCallThenLetGo(ThreadRule& holding)
+    {
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutA(windows[0].Handle(), WM_APP, 0, 0, SMTO_NORMAL, 10'000, &ignored);
+        LetGo(holding);
+    }
+
+    static void LetGo(ThreadRule& holding)
+    {
+        holding.Set(ThreadRule::Act::Pass, 0);
+        holding.LetGo();
+    }
+
+    static int32_t RunOuter(const std::function<int32_t()>& outer)
+    {
+        s_inOuter = true;
+        const int32_t result = outer();
+        s_inOuter = false;
+        return result;
     }
 
     bool IsOpen(uint32_t port) const
