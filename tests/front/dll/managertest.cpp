@@ -758,6 +758,8 @@ TEST_F(Nesting, TwoThreadsClosingEachOthersPortsFromTheirProceduresBothEnd)
 // held in a frame. Only a sender that waits for the answer may be the runtime, working for that close: a call in any
 // other message waits for the close, and then opens the port. Under Wine InSendMessage tells of notify and callback
 // messages too, and the open gave -2 at once and left the port closed.
+void CALLBACK IgnoreAnswer(HWND, UINT, ULONG_PTR, LRESULT) {}
+
 TEST_F(Nesting, ACallInAMessageWhoseSenderDoesNotWaitWaitsAsAnyOther)
 {
     struct Case {
@@ -775,10 +777,7 @@ TEST_F(Nesting, ACallInAMessageWhoseSenderDoesNotWaitWaitsAsAnyOther)
     const Case cases[] = {
         {"SendNotifyMessage", false, false, [](HWND window) { SendNotifyMessageA(window, WM_APP, 0, 0); }},
         {"SendMessageCallback", false, false,
-         [](HWND window) {
-             SendMessageCallbackA(
-                 window, WM_APP, 0, 0, [](HWND, UINT, ULONG_PTR, LRESULT) {}, 0);
-         }},
+         [](HWND window) { SendMessageCallbackA(window, WM_APP, 0, 0, IgnoreAnswer, 0); }},
         {"SendMessage answered with ReplyMessage first", false, true, sendAndWait},
         {"SendMessage", true, false, sendAndWait},
     };
