@@ -157,8 +157,8 @@ void RaceMainPairs()
     }
 }
 
-// Pairs that video takes most, each way between YUV and RGB, where AVX2 halves the time or better. The third only
-// interleaves bytes and streams 3 MB in and 4 MB out, so it gains less, 0.78 to 0.87 times in runs here, and its ratio
+// Pairs that video takes most, each way between YUV and RGB, where AVX2 takes half the time or less. The third only
+// interleaves bytes and streams 3 MB in and 4 MB out, so it gains less, 0.78 to 0.94 times in runs here, and its ratio
 // is only shown.
 void RaceKernelLevels()
 {
