@@ -9,6 +9,7 @@
 #include "diag/history.h"
 #include "diag/records.h"
 #include "util/nxevent.h"
+#include "util/libraryhold.h"
 #include "util/nxfile.h"
 #include "util/nxthread.h"
 
@@ -46,7 +47,11 @@ public:
     bool Prepare();
     // Starts the worker, which makes the panel, without waiting for it. Without a panel the port still analyses. False
     // when there can be no worker: then PanelMade is set all the same, and the object is only to be deleted.
-    bool Start();
+    //
+    // The library stays loaded until the panel is made or given up (see util/libraryhold.h). With hostWaits, the
+    // caller is a call of the host's that waits for the panel, and calls EndHostWait on every way out.
+    bool Start(bool hostWaits);
+    void EndHostWait() { m_libraryHold.EndHostWait(); }
     // Set once the worker has made the panel, or given it up; and once it has ended, with the report written. Each may
     // be waited for after the object has gone.
     const std::shared_ptr<CNxEvent>& PanelMade() const { return m_panelMade; }
@@ -101,7 +106,9 @@ private:
     // Waits for the worker to end, taking the messages sent to this thread's windows meanwhile; writes the report of a
     // worker that was killed.
     void Stop();
-    void WriteReport();
+    // Without waitForLock, gives up the report when the lock is held: at the exit of the process its owner may have
+    // been killed.
+    void WriteReport(bool waitForLock = true);
     void ClearLists();
 
     // Written by the host's threads and read by the worker.
@@ -148,6 +155,7 @@ private:
     CNxEvent m_event;  // ends the worker's sleep, for good
     CNxEvent m_wakeUp; // ends one sleep of the worker: its window is going
     std::shared_ptr<CNxEvent> m_panelMade, m_ended;
+    LibraryHold m_libraryHold; // given back after the worker has left, by the thread that unloads, if it is the last
     CNxThread m_thread;
 };
 
