@@ -8,8 +8,8 @@
 #include <platform/mutex.h>
 #include "diag/history.h"
 #include "diag/records.h"
-#include "util/nxevent.h"
 #include "util/libraryhold.h"
+#include "util/nxevent.h"
 #include "util/nxfile.h"
 #include "util/nxthread.h"
 

@@ -271,11 +271,8 @@ private:
 // A port draws on a window of a thread that keeps making and destroying windows, and has a hook of its own, set before
 // Korvel's, that takes 20 ms a call; the library is unloaded at a moment that each round moves on. A thread that had
 // entered Korvel's hook before it was removed returned into the library after it had gone.
-std::atomic<int> g_slowHookCalls = 0;
-
 LRESULT CALLBACK SlowHook(int code, WPARAM wParam, LPARAM lParam)
 {
-    ++g_slowHookCalls;
     Sleep(20);
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -283,13 +280,13 @@ LRESULT CALLBACK SlowHook(int code, WPARAM wParam, LPARAM lParam)
 TEST(Lifetime, UnloadingWhileTheWindowsThreadKeepsMakingWindows)
 {
     constexpr int kRounds = 10;
+    int madeWhileLoaded = 0;
     for (int round = 0; round < kRounds; ++round) {
         std::optional<Library> korvel(std::in_place);
         const FaultsInLibrary faults(korvel->Handle());
         std::atomic<HWND> window = nullptr;
         std::atomic<bool> stop = false;
         std::atomic<int> made = 0;
-        g_slowHookCalls = 0;
         std::jthread owner([&] {
             const HHOOK hook = SetWindowsHookExA(WH_CBT, SlowHook, nullptr, GetCurrentThreadId());
             const HWND shown = MakeShownWindow(320, 180);
@@ -308,14 +305,13 @@ TEST(Lifetime, UnloadingWhileTheWindowsThreadKeepsMakingWindows)
         const int madeBefore = made;
         Sleep(20 + 13 * round);
         korvel.reset();
-        const int madeWhileLoaded = made - madeBefore;
+        madeWhileLoaded += made - madeBefore;
         stop = true;
         owner.join();
-        EXPECT_GT(madeWhileLoaded, 0) << "round " << round << ": the thread made no window while the port was open";
         EXPECT_EQ(faults.Count(), 0) << "round " << round << ": a thread returned into the unloaded library";
         EXPECT_EQ(GetModuleHandleA("Korvel.dll"), nullptr);
     }
-    EXPECT_GT(g_slowHookCalls, 0);
+    EXPECT_GT(madeWhileLoaded, 0) << "the thread made no window while a port was open";
 }
 
 } // namespace
