@@ -185,14 +185,16 @@ int32_t KORVEL_CALL KORVEL_SendStatisticMessage(uint32_t port, int32_t type, int
  * the call waits for it, taking the messages that other threads send to this thread's windows meanwhile: so it may be
  * called from a window procedure, but not from a DllMain, where it would wait for ever. Made while this thread answers
  * a message that another thread sent (see InSendMessageEx), also a notify or callback message or one already
- * answered with ReplyMessage, it waits for nothing: it starts the
- * port's thread and gives KORVEL_OK, and statistics are taken from the moment the panel is made; while the port is
- * being closed it gives KORVEL_OK too, and the port is opened again once the close is done and its report written. A
- * KORVEL_CloseDiag of the port while it is being opened closes it as soon as it is open. Calls on other ports do not
- * wait for it. KORVEL_ERR_FAILED, and the port stays closed, when the port has no window
+ * answered with ReplyMessage, it waits for nothing: it starts the port's thread and gives KORVEL_OK, and statistics
+ * are taken from the moment the panel is made; while the port is being closed it gives KORVEL_OK too, and the port is
+ * opened again once the close is done and its report written. Until that panel is made the library stays loaded: a
+ * FreeLibrary meanwhile returns at once, and the library goes once the panel is made. A KORVEL_CloseDiag of the port
+ * while it is being opened closes it as soon as it is open. Calls on other ports do not wait for it.
+ * KORVEL_ERR_FAILED, and the port stays closed, when the port has no window
  * registered, or when the process is short of memory or address space or cannot have the port's thread. A port runs
  * without its panel, analysing and reporting but showing nothing, when it was opened while address space was short,
- * when its registered window had been destroyed by then or was being destroyed, and once its window is destroyed.
+ * when its registered window had been destroyed by then or was being destroyed, once its window is destroyed, and in
+ * a process in which unloading the library has had to terminate a port's thread (docs/integration.md tells when).
  *
  * A port that was closed opens afresh: with the first values of the settings, the curve and the texts, and without
  * samples, counts or anomalies. Statistics for it are refused until its panel has been made, which the call waits for;

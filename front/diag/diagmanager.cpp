@@ -15,6 +15,16 @@ constexpr uint32_t kTimeoutAfterTerminationMs = 50;
 
 std::atomic<DiagManager*> g_diagManager;
 
+// The end of an open's wait for the panel, on every way out of the call, once the manager's lock is released.
+struct HostWait {
+    std::shared_ptr<CQoeProcess> process;
+    ~HostWait()
+    {
+        if (process)
+            process->EndHostWait();
+    }
+};
+
 // A call made while its thread answers a message of another thread: see the class's comment.
 bool MayWait()
 {
@@ -184,6 +194,7 @@ DiagManager::Result DiagManager::OpenPort(uint32_t port, Opening& made, bool byH
     Leftovers left; // let go of once the lock is released
     Port& entry = ports[port];
     const bool mayWait = MayWait();
+    HostWait hostWait; // likewise
     Lock lock(g_diagManagerMutex);
     std::shared_ptr<CQoeProcess> created;
     while (!created) {
@@ -247,7 +258,9 @@ DiagManager::Result DiagManager::OpenPort(uint32_t port, Opening& made, bool byH
     }
     lock.unlock();
 
-    const bool started = created->Start();
+    // The host may not unload the library while this call waits, so the call gives back the worker's hold on it.
+    const bool started = created->Start(byHost && mayWait);
+    hostWait.process = created;
     lock.lock();
     if (!started) {
         if (entry.next == created)

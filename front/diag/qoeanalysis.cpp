@@ -3,6 +3,7 @@
 #include "diag/qoeprocess.h"
 #include "panel/diagdraw.h"
 #include "util/guarded.h"
+#include "util/processlife.h"
 #include "util/sentmessages.h"
 
 namespace Korvel {
@@ -23,7 +24,9 @@ DWORD WINAPI CQoeProcess::QoeThreadProc(void* process)
 }
 
 // The panel is made without the lock, which the host's threads take under the manager's; it gets what they set while
-// it was being made.
+// it was being made. Once a worker has been terminated in this process, none is made (see util/processlife.h). The
+// library's hold is given back before the panel is said to be made, so that a host that unloads the library as soon as
+// its open has returned sees it go at once.
 void CQoeProcess::MakePanel()
 {
     if (m_predecessorEnded) {
@@ -31,10 +34,11 @@ void CQoeProcess::MakePanel()
         WaitTakingSentMessages(ends, INFINITE);
     }
     std::unique_ptr<CDiagDraw> panel;
-    Guarded([&] {
-        if (!m_bStop)
+    if (!m_bStop && !WasWorkerTerminated())
+        Guarded([&] {
             panel.reset(new (std::nothrow) CDiagDraw(m_hWindow, m_nMaxListSize, m_stEnterTime, m_wakeUp.Handle()));
-    });
+        });
+    m_libraryHold.OnPanelDone();
     {
         const std::lock_guard lock(m_lockSettings);
         if (panel) {

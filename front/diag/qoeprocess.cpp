@@ -6,6 +6,7 @@
 #include "util/clock.h"
 #include "util/guarded.h"
 #include "util/path.h"
+#include "util/processlife.h"
 #include "util/sentmessages.h"
 
 namespace Korvel {
@@ -31,11 +32,14 @@ bool CQoeProcess::Prepare()
     return m_panelMade && m_ended && m_event.Create() && m_wakeUp.Create(true);
 }
 
-bool CQoeProcess::Start()
+bool CQoeProcess::Start(bool hostWaits)
 {
+    // Without a hold the worker starts all the same, as it did before the library had one.
+    m_libraryHold.Take(hostWaits);
     if (Guarded(0, [this] { return m_thread.Start(QoeThreadProc, this) ? 1 : 0; }) != 0)
         return true;
     m_bNoWorker = true;
+    m_libraryHold.OnPanelDone();
     m_panelMade->Signal();
     return false;
 }
@@ -77,7 +81,10 @@ void CQoeProcess::RequestAbandon()
 bool CQoeProcess::Abandon(uint32_t timeoutMs)
 {
     RequestAbandon();
-    return m_thread.Stop(timeoutMs);
+    if (m_thread.Stop(timeoutMs))
+        return true;
+    NoteWorkerTerminated();
+    return false;
 }
 
 void CQoeProcess::ClearLists()

@@ -8,6 +8,7 @@
 #include <platform/mutex.h>
 #include "diag/history.h"
 #include "diag/records.h"
+#include "util/libraryhold.h"
 #include "util/nxevent.h"
 #include "util/nxfile.h"
 #include "util/nxthread.h"
@@ -46,7 +47,11 @@ public:
     bool Prepare();
     // Starts the worker, which makes the panel, without waiting for it. Without a panel the port still analyses. False
     // when there can be no worker: then PanelMade is set all the same, and the object is only to be deleted.
-    bool Start();
+    //
+    // The library stays loaded until the panel is made or given up (see util/libraryhold.h). With hostWaits, the
+    // caller is a call of the host's that waits for the panel, and calls EndHostWait on every way out.
+    bool Start(bool hostWaits);
+    void EndHostWait() { m_libraryHold.EndHostWait(); }
     // Before Start: the worker makes its panel only once this has ended, or it is asked to stop meanwhile. So a port
     // opened again while it is being closed gets its new panel after the old one has gone and the report is written.
     void Follow(const CQoeProcess& predecessor) { m_predecessorEnded = predecessor.Ended(); }
@@ -157,6 +162,7 @@ private:
     CNxEvent m_wakeUp; // ends one sleep of the worker: its window is going
     std::shared_ptr<CNxEvent> m_panelMade, m_ended;
     std::shared_ptr<CNxEvent> m_predecessorEnded;
+    LibraryHold m_libraryHold; // given back after the worker has left, by the thread that unloads, if it is the last
     CNxThread m_thread;
 };
 

@@ -20,8 +20,8 @@ namespace {
 // Only a thread that is stuck, as one is that needs the loader lock just now, takes this long.
 constexpr uint32_t kThreadStopTimeoutMs = 3000;
 
-// The threads inside the window hook go first: they would return into the unmapped library. Then the watcher, since it
-// opens ports. False when a thread had to be terminated, or is still inside the hook.
+// The window hooks go first, and the threads inside them are waited for: they would return into the unmapped library.
+// Then the watcher, since it opens ports. False when a thread had to be terminated, or is still inside the hook.
 bool StopThreads()
 {
     const bool hooksLeft = LeaveWindowHooks(kThreadStopTimeoutMs);

@@ -7,6 +7,7 @@
 #include <platform/handles.h>
 #include <platform/mutex.h>
 #include "util/guarded.h"
+#include "util/processlife.h"
 #include "util/sentmessages.h"
 
 namespace Korvel {
@@ -49,9 +50,15 @@ std::vector<Named> g_named;
 // procedure runs WM_DESTROY, say, would never hear of the destruction.
 std::vector<HWND> g_dying;
 
-// Unloading sets it, to end the waits of destructions, and then waits until no thread is inside the hook.
+// Unloading sets it, to end the waits of destructions and to let no hook be set any more, removes every hook, and
+// then waits until no thread is inside the hook.
 platform::UniqueHandle g_unloading{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 std::atomic<int> g_threadsInHook = 0;
+
+bool IsUnloading()
+{
+    return WaitForSingleObject(g_unloading.get(), 0) == WAIT_OBJECT_0;
+}
 
 // A destruction reports only the window that was named, not its children, which go with it.
 bool Concerns(const Watched& watched, HWND destroyed)
@@ -99,7 +106,8 @@ void LetGoOfWindowsIn(HWND destroyed)
 LRESULT CALLBACK OnWindowEvent(int code, WPARAM wParam, LPARAM lParam)
 {
     ++g_threadsInHook;
-    if (code == HCBT_DESTROYWND && WaitForSingleObject(g_unloading.get(), 0) != WAIT_OBJECT_0)
+    // At the exit of the process the panels' threads have been killed, and would be waited for in vain.
+    if (code == HCBT_DESTROYWND && !IsUnloading() && !ProcessIsExiting())
         Guarded([&] { LetGoOfWindowsIn(reinterpret_cast<HWND>(wParam)); });
     const LRESULT result = CallNextHookEx(nullptr, code, wParam, lParam);
     --g_threadsInHook;
@@ -118,6 +126,9 @@ DWORD HookThreadOf(HWND window)
         ++found->users;
         return thread;
     }
+    // A panel made while the library is being unloaded goes without: its hook would outlive the library.
+    if (IsUnloading())
+        return 0;
     g_hooks.reserve(g_hooks.size() + 1); // so that a hook once set is always kept
     const HHOOK hook = SetWindowsHookExW(WH_CBT, OnWindowEvent, nullptr, thread);
     if (!hook)
@@ -184,10 +195,20 @@ void StopWatching(WindowUser& user)
     g_watched.erase(found);
 }
 
+// The hooks go first: a thread that entered the hook after this would still be inside it, or inside the hooks that it
+// calls on, when the library goes. The lock is held only for lists and calls that wait for nothing, so it is had at
+// once; were it not within the time, the hooks are removed all the same, since no hook is set once unloading has begun.
 bool LeaveWindowHooks(uint32_t timeoutMs)
 {
     SetEvent(g_unloading.get());
-    for (const ULONGLONG deadline = GetTickCount64() + timeoutMs; g_threadsInHook > 0; Sleep(1))
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    std::unique_lock lock(g_watchMutex, std::defer_lock);
+    while (!lock.try_lock() && GetTickCount64() < deadline)
+        Sleep(1);
+    RemoveWindowHooks();
+    if (lock.owns_lock())
+        lock.unlock();
+    for (; g_threadsInHook > 0; Sleep(1))
         if (GetTickCount64() >= deadline)
             return false;
     return true;

@@ -32,8 +32,8 @@ void WatchWindow(HWND window, WindowUser& user);
 void NameWindow(HWND window, HWND previous);
 // Forgets the user. Once it has returned, no destruction calls the user any more.
 void StopWatching(WindowUser& user);
-// For unloading: ends the waits of the destructions under way, and waits, at most this long, until no thread is inside
-// the hook any more. False when one still is.
+// For unloading: ends the waits of the destructions under way, removes every hook and lets no new one be set, and
+// waits, at most this long, until no thread is inside the hook any more. False when one still is.
 bool LeaveWindowHooks(uint32_t timeoutMs);
 // For unloading, when no other thread of ours runs any more. It takes no lock, since a terminated thread may own it.
 void RemoveWindowHooks();

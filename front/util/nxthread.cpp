@@ -8,6 +8,7 @@
 #include <tuple>
 #include <platform/handles.h>
 #include "util/nxevent.h"
+#include "util/processlife.h"
 #include "util/sentmessages.h"
 
 namespace Korvel {
@@ -88,7 +89,7 @@ CNxThread::~CNxThread()
 
 bool CNxThread::Start(LPTHREAD_START_ROUTINE procedure, void* argument)
 {
-    if (m_pRecord)
+    if (m_pRecord || ProcessIsExiting())
         return false;
     std::unique_ptr<Record> record(new (std::nothrow) Record{procedure, argument});
     if (!record || !record->returned.Create() || !record->CreateWork())
@@ -103,6 +104,15 @@ bool CNxThread::Stop(uint32_t timeoutMs, bool takeSentMessages)
     if (!m_pRecord)
         return true;
     Record& record = *m_pRecord;
+    // The system has killed the thread already, at any point of its procedure or before it, and what the pool counts of
+    // it is never settled: waiting for either would never end.
+    if (ProcessIsExiting()) {
+        const bool returned = record.stage == Stage::Returned;
+        std::ignore = record.work.release();
+        std::ignore = record.pool.release();
+        std::ignore = m_pRecord.release();
+        return returned;
+    }
     const bool orderly = record.StopWaiting(Stage::CalledOff) || record.ReturnsWithin(timeoutMs, takeSentMessages);
     if (orderly) {
         WaitForThreadpoolWorkCallbacks(record.work.get(), TRUE);
@@ -122,6 +132,9 @@ bool CNxThread::Stop(uint32_t timeoutMs, bool takeSentMessages)
 
 platform::UniqueHandle CNxThread::DeathHandle() const
 {
+    // Also for a thread that had not begun, or was never made because its starter was killed first.
+    if (ProcessIsExiting() && !HasReturned())
+        return platform::UniqueHandle(CreateEventW(nullptr, TRUE, TRUE, nullptr));
     HANDLE copy = nullptr;
     if (m_pRecord && m_pRecord->stage != Stage::Waiting && m_pRecord->thread)
         DuplicateHandle(GetCurrentProcess(), m_pRecord->thread.get(), GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE,
@@ -129,8 +142,15 @@ platform::UniqueHandle CNxThread::DeathHandle() const
     return platform::UniqueHandle(copy);
 }
 
+bool CNxThread::HasReturned() const
+{
+    return m_pRecord && m_pRecord->stage == Stage::Returned;
+}
+
 bool CNxThread::HasDied() const
 {
+    if (ProcessIsExiting())
+        return !HasReturned();
     return m_pRecord && m_pRecord->stage == Stage::Running && m_pRecord->thread &&
            WaitForSingleObject(m_pRecord->thread.get(), 0) == WAIT_OBJECT_0;
 }
