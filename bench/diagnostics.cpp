@@ -2,7 +2,7 @@
 // only one draws; closing a port that shows 1 frame a second, against one that shows 25; the longest statistic filed
 // on one port while another opens and closes, against the shortest of those opens; and the longest destruction of a
 // window that a panel draws into while other ports open and close, against such a destruction while no other port
-// opens, and, as a figure without a target, against the shortest of those opens.
+// opens, each the best of three trials, and, as a figure without a target, against the shortest of those opens.
 #include "measure.h"
 
 #include "front/host/library.h"
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 
 namespace {
@@ -223,33 +224,41 @@ bench::Seconds LongestDestruction(const test::Library& korvel, std::mt19937& ran
 
 // A player's thread destroys the window of an open port, whose panel lets go of it first, while another of its threads
 // opens and closes two other ports; and then with no other port open. No destruction may wait for another port's open
-// or close, so the one is held to the other. A destruction takes longer than an open by itself (the panel's worker
-// releases the swap chain first, and Wine's destruction of a window takes over a millisecond), so its ratio to the
-// shortest open is shown without a target.
+// or close, so the one is held to the other. The longest of 25 is taken in each of three trials, each with and without
+// the opens, and the best trial of each counts: a stall of the machine, which takes a destruction four times as long,
+// then decides no row unless it hits all three trials. A destruction takes longer than an open by itself (the panel's
+// worker releases the swap chain first, and Wine's destruction of a window takes over a millisecond), so its ratio to
+// the shortest open is shown without a target.
 void BenchDestroyingBesideOpening(const test::Library& korvel, const test::Window& first, const test::Window& second)
 {
+    constexpr int TRIALS = 3;
     Require(korvel.SetDiagHwnd(1, first.Handle()), "register a window");
     Require(korvel.SetDiagHwnd(2, second.Handle()), "register a window");
-    std::vector<bench::Seconds> opens;
-    std::atomic<bool> done = false;
-    std::thread opener([&] {
-        do {
-            for (const uint32_t port : {1u, 2u}) {
-                const auto start = std::chrono::steady_clock::now();
-                Require(korvel.OpenDiag(port), "open a port");
-                opens.emplace_back(std::chrono::steady_clock::now() - start);
-            }
-            Require(korvel.CloseDiag(1), "close a port");
-            Require(korvel.CloseDiag(2), "close a port");
-        } while (!done);
-    });
+    std::vector<bench::Seconds> opens, besides, alones;
     std::mt19937 random(7);
-    const bench::Seconds beside = LongestDestruction(korvel, random);
-    done = true;
-    opener.join();
-    const bench::Seconds alone = LongestDestruction(korvel, random);
+    for (int trial = 0; trial < TRIALS; ++trial) {
+        std::atomic<bool> done = false;
+        std::thread opener([&] {
+            do {
+                for (const uint32_t port : {1u, 2u}) {
+                    const auto start = std::chrono::steady_clock::now();
+                    Require(korvel.OpenDiag(port), "open a port");
+                    opens.emplace_back(std::chrono::steady_clock::now() - start);
+                }
+                Require(korvel.CloseDiag(1), "close a port");
+                Require(korvel.CloseDiag(2), "close a port");
+            } while (!done);
+        });
+        besides.push_back(LongestDestruction(korvel, random));
+        done = true;
+        opener.join();
+        alones.push_back(LongestDestruction(korvel, random));
+    }
+    const bench::Seconds beside = std::ranges::min(besides), alone = std::ranges::min(alones);
     bench::PrintRow({"the longest DestroyWindow beside others' opens", beside, "none opening", alone, DESTROY_TARGET});
-    bench::PrintFigure("  the same", beside, "shortest open", std::ranges::min(opens));
+    for (int trial = 0; trial < TRIALS; ++trial)
+        bench::PrintFigure("  trial " + std::to_string(trial + 1), besides[trial], "", alones[trial]);
+    bench::PrintFigure("  the best trial", beside, "shortest open", std::ranges::min(opens));
 }
 
 } // namespace
