@@ -49,8 +49,8 @@ std::vector<Named> g_named;
 // procedure runs WM_DESTROY, say, would never hear of the destruction.
 std::vector<HWND> g_dying;
 
-// The destructions that wait for panels to let go, and an event set while there are none.
-int g_lettingGo = 0;
+// The destructions that wait for panels to let go, changed under the lock, and an event set while there are none.
+std::atomic<int> g_lettingGo = 0;
 platform::UniqueHandle g_noneLettingGo{CreateEventW(nullptr, TRUE, TRUE, nullptr)};
 
 // Unloading sets it, to end the waits of destructions, and then waits until no thread is inside the hook.
@@ -193,6 +193,9 @@ void NameWindow(HWND window, HWND previous)
 
 void GiveWayToDestructions(HANDLE wake, uint32_t timeoutMs)
 {
+    // A wait costs about 0.1 ms under Wine even when the event is set, and every open and close comes here.
+    if (g_lettingGo == 0)
+        return;
     const HANDLE handles[] = {g_noneLettingGo.get(), wake};
     WaitTakingSentMessages(std::span(handles, wake ? 2 : 1), timeoutMs);
 }
