@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -201,64 +202,120 @@ void BenchSendingBesideOpening(const test::Library& korvel, const test::Window& 
     Require(korvel.CloseDiag(0), "close a port");
 }
 
-// The longest destruction of a window that a panel draws into, the panel's port opened just before.
-bench::Seconds LongestDestruction(const test::Library& korvel, std::mt19937& random)
+// A destruction of a window that a panel draws into, the panel's port opened just before.
+bench::Seconds TimeDestruction(const test::Library& korvel, std::mt19937& random)
 {
-    constexpr int DESTRUCTIONS = 25;
     constexpr uint32_t DESTROYED_PORT = 3;
-    bench::Seconds longest{};
-    for (int round = 0; round < DESTRUCTIONS; ++round) {
-        const HWND window = test::MakeShownWindow(TILE_WIDTH, TILE_HEIGHT, 2 * TILE_WIDTH, TILE_HEIGHT);
-        Require(korvel.SetDiagHwnd(DESTROYED_PORT, window), "register a window");
-        Require(korvel.OpenDiag(DESTROYED_PORT), "open a port");
-        Require(korvel.OverlayCurve(DESTROYED_PORT, KORVEL_CURVE_RENDER_INTERVAL), "choose a curve");
-        Fill(korvel, DESTROYED_PORT);
-        SpinUntil(std::chrono::steady_clock::now() + 50ms + std::chrono::milliseconds(random() % 40));
-        const auto start = std::chrono::steady_clock::now();
-        DestroyWindow(window);
-        longest = std::max<bench::Seconds>(longest, std::chrono::steady_clock::now() - start);
-        Require(korvel.CloseDiag(DESTROYED_PORT), "close a port");
-    }
-    return longest;
+    const HWND window = test::MakeShownWindow(TILE_WIDTH, TILE_HEIGHT, 2 * TILE_WIDTH, TILE_HEIGHT);
+    Require(korvel.SetDiagHwnd(DESTROYED_PORT, window), "register a window");
+    Require(korvel.OpenDiag(DESTROYED_PORT), "open a port");
+    Require(korvel.OverlayCurve(DESTROYED_PORT, KORVEL_CURVE_RENDER_INTERVAL), "choose a curve");
+    Fill(korvel, DESTROYED_PORT);
+    SpinUntil(std::chrono::steady_clock::now() + 50ms + std::chrono::milliseconds(random() % 40));
+    const auto start = std::chrono::steady_clock::now();
+    DestroyWindow(window);
+    const bench::Seconds time = std::chrono::steady_clock::now() - start;
+    Require(korvel.CloseDiag(DESTROYED_PORT), "close a port");
+    return time;
 }
+
+// Another thread of the player's opens and closes ports 1 and 2 over and over, until it is held between two rounds.
+class Opener {
+public:
+    Opener(const test::Library& korvel, const test::Window& first, const test::Window& second) : m_korvel(korvel)
+    {
+        Require(korvel.SetDiagHwnd(1, first.Handle()), "register a window");
+        Require(korvel.SetDiagHwnd(2, second.Handle()), "register a window");
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~Opener() { Stop(); }
+    Opener(const Opener&) = delete;
+    Opener& operator=(const Opener&) = delete;
+
+    // Returns once both ports are closed; they stay so until Resume. The thread that owns their windows takes its
+    // messages meanwhile, which an open may need.
+    void Hold()
+    {
+        m_holdWanted = true;
+        while (!m_round.try_lock())
+            test::PumpMessages();
+    }
+    void Resume()
+    {
+        m_round.unlock();
+        m_holdWanted = false;
+    }
+
+    // Waits for the round under way, which the thread that owns the windows may have to answer.
+    void Stop()
+    {
+        m_done = true;
+        if (!m_thread.joinable())
+            return;
+        while (!m_ended)
+            test::PumpMessages();
+        m_thread.join();
+    }
+    // Once it has stopped.
+    bench::Seconds ShortestOpen() const { return std::ranges::min(m_opens); }
+
+private:
+    void Run()
+    {
+        while (!m_done) {
+            {
+                const std::lock_guard lock(m_round);
+                for (const uint32_t port : {1u, 2u}) {
+                    const auto start = std::chrono::steady_clock::now();
+                    Require(m_korvel.OpenDiag(port), "open a port");
+                    m_opens.emplace_back(std::chrono::steady_clock::now() - start);
+                }
+                Require(m_korvel.CloseDiag(1), "close a port");
+                Require(m_korvel.CloseDiag(2), "close a port");
+            }
+            while (m_holdWanted && !m_done)
+                std::this_thread::sleep_for(1ms);
+        }
+        m_ended = true;
+    }
+
+    const test::Library& m_korvel;
+    std::mutex m_round; // held for a round of opens and closes, and while the opener is held
+    std::atomic<bool> m_holdWanted = false, m_done = false, m_ended = false;
+    std::vector<bench::Seconds> m_opens; // read once the thread has ended
+    std::thread m_thread;
+};
 
 // A player's thread destroys the window of an open port, whose panel lets go of it first, while another of its threads
 // opens and closes two other ports; and then with no other port open. No destruction may wait for another port's open
-// or close, so the one is held to the other. The longest of 25 is taken in each of three trials, each with and without
-// the opens, and the best trial of each counts: a stall of the machine, which takes a destruction four times as long,
-// then decides no row unless it hits all three trials. A destruction takes longer than an open by itself (the panel's
-// worker releases the swap chain first, and Wine's destruction of a window takes over a millisecond), so its ratio to
-// the shortest open is shown without a target.
+// or close, so the one is held to the other. The two take turns, so that a busy spell of the machine hits both alike.
+// The longest of 25 of each is taken in each of three trials, and the best trial of each counts: a stall of the
+// machine, which takes a destruction four times as long, decides nothing unless it hits all three. A destruction takes
+// longer than an open by itself (the panel's worker releases the swap chain first, and Wine's destruction of a window
+// takes over a millisecond), so its ratio to the shortest open is shown without a target.
 void BenchDestroyingBesideOpening(const test::Library& korvel, const test::Window& first, const test::Window& second)
 {
-    constexpr int TRIALS = 3;
-    Require(korvel.SetDiagHwnd(1, first.Handle()), "register a window");
-    Require(korvel.SetDiagHwnd(2, second.Handle()), "register a window");
-    std::vector<bench::Seconds> opens, besides, alones;
+    constexpr int TRIALS = 3, DESTRUCTIONS = 25;
+    std::vector<bench::Seconds> besides, alones;
+    Opener opener(korvel, first, second);
     std::mt19937 random(7);
     for (int trial = 0; trial < TRIALS; ++trial) {
-        std::atomic<bool> done = false;
-        std::thread opener([&] {
-            do {
-                for (const uint32_t port : {1u, 2u}) {
-                    const auto start = std::chrono::steady_clock::now();
-                    Require(korvel.OpenDiag(port), "open a port");
-                    opens.emplace_back(std::chrono::steady_clock::now() - start);
-                }
-                Require(korvel.CloseDiag(1), "close a port");
-                Require(korvel.CloseDiag(2), "close a port");
-            } while (!done);
-        });
-        besides.push_back(LongestDestruction(korvel, random));
-        done = true;
-        opener.join();
-        alones.push_back(LongestDestruction(korvel, random));
+        bench::Seconds beside{}, alone{};
+        for (int round = 0; round < DESTRUCTIONS; ++round) {
+            beside = std::max(beside, TimeDestruction(korvel, random));
+            opener.Hold();
+            alone = std::max(alone, TimeDestruction(korvel, random));
+            opener.Resume();
+        }
+        besides.push_back(beside);
+        alones.push_back(alone);
     }
+    opener.Stop();
     const bench::Seconds beside = std::ranges::min(besides), alone = std::ranges::min(alones);
     bench::PrintRow({"the longest DestroyWindow beside others' opens", beside, "none opening", alone, DESTROY_TARGET});
     for (int trial = 0; trial < TRIALS; ++trial)
         bench::PrintFigure("  trial " + std::to_string(trial + 1), besides[trial], "", alones[trial]);
-    bench::PrintFigure("  the best trial", beside, "shortest open", std::ranges::min(opens));
+    bench::PrintFigure("  the best trial", beside, "shortest open", opener.ShortestOpen());
 }
 
 } // namespace
