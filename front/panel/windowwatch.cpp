@@ -107,8 +107,10 @@ void LetGoOfWindowsIn(HWND destroyed)
     for (const std::shared_ptr<CNxEvent>& event : events) {
         const ULONGLONG now = GetTickCount64();
         const HANDLE handles[] = {event->Handle(), g_unloading.get()};
+        // Unloading may have killed a thread that owns the lock, so the count is left as it is; it ends every wait
+        // that gives way to destructions too.
         if (WaitTakingSentMessages(handles, now < deadline ? static_cast<uint32_t>(deadline - now) : 0) == 1)
-            break;
+            return;
     }
     EndLettingGo();
 }
@@ -196,8 +198,8 @@ void GiveWayToDestructions(HANDLE wake, uint32_t timeoutMs)
     // A wait costs about 0.1 ms under Wine even when the event is set, and every open and close comes here.
     if (g_lettingGo == 0)
         return;
-    const HANDLE handles[] = {g_noneLettingGo.get(), wake};
-    WaitTakingSentMessages(std::span(handles, wake ? 2 : 1), timeoutMs);
+    const HANDLE handles[] = {g_noneLettingGo.get(), g_unloading.get(), wake};
+    WaitTakingSentMessages(std::span(handles, wake ? 3 : 2), timeoutMs);
 }
 
 void StopWatching(WindowUser& user)
