@@ -79,6 +79,8 @@ void CQoeProcess::ThreadLoop()
             const std::lock_guard lock(m_lockSettings);
             panel = std::move(m_pDiagDraw);
         }
+        if (panel)
+            panel->GiveWayToDestructions();
         panel.reset();
         Guarded([this] { WriteReport(); });
     }

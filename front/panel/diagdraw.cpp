@@ -56,6 +56,9 @@ private:
     const bool m_bCounted, m_bGiven;
 };
 
+// A destruction lets go within milliseconds; one that takes longer, under emulation say, is not waited for beyond this.
+constexpr uint32_t kGiveWayMs = 100;
+
 std::shared_ptr<CNxEvent> NewLetGoEvent()
 {
     std::shared_ptr<CNxEvent> event = std::make_shared<CNxEvent>();
@@ -71,6 +74,7 @@ CDiagDraw::CDiagDraw(HWND window, int32_t maxPoints, TimeStamp enterTime, HANDLE
 {
     Guarded([&] { m_pLetGo = NewLetGoEvent(); });
     WatchWindow(window, *this);
+    GiveWayToDestructions();
     if (!m_bWindowGone)
         m_hRender.reset(CreateRenderHandle(window));
     m_bSharesDevice = RENDER_GetRenderType(m_hRender.get()) == RENDER_TYPE_D3D11;
@@ -86,6 +90,13 @@ CDiagDraw::~CDiagDraw()
 {
     StopWatching(*this);
     ReleaseRender();
+}
+
+// A panel on a window that is going is waited for itself, and lets go at once.
+void CDiagDraw::GiveWayToDestructions() const
+{
+    if (!m_bWindowGone && (!m_bMade || m_hRender))
+        Korvel::GiveWayToDestructions(m_hWakeWorker, kGiveWayMs);
 }
 
 std::shared_ptr<CNxEvent> CDiagDraw::LetGoOfWindow(bool madeOnly)

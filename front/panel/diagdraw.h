@@ -35,6 +35,10 @@ public:
     // is going, it releases the swap chain instead.
     void Draw(const QoeSnapshot& snapshot);
 
+    // Before the panel is destroyed with its swap chain: lets a destruction of another window that waits for its panels
+    // go first, for a while.
+    void GiveWayToDestructions() const;
+
     // For a panel that is left to leak because its worker was killed, possibly inside a frame: the window's destruction
     // then waits for nothing.
     void Abandon() { m_bAbandoned = true; }

@@ -50,6 +50,10 @@ std::vector<Named> g_named;
 // procedure runs WM_DESTROY, say, would never hear of the destruction.
 std::vector<HWND> g_dying;
 
+// The destructions that wait for panels to let go, changed under the lock, and an event set while there are none.
+std::atomic<int> g_lettingGo = 0;
+platform::UniqueHandle g_noneLettingGo{CreateEventW(nullptr, TRUE, TRUE, nullptr)};
+
 // Unloading sets it, to end the waits of destructions and to let no hook be set any more, removes every hook, and
 // then waits until no thread is inside the hook.
 platform::UniqueHandle g_unloading{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
@@ -86,7 +90,16 @@ std::vector<std::shared_ptr<CNxEvent>> AskToLetGo(HWND destroyed, bool madeOnly)
         if (Concerns(watched, destroyed))
             if (std::shared_ptr<CNxEvent> event = watched.user->LetGoOfWindow(madeOnly))
                 done.push_back(std::move(event));
+    if (!done.empty() && g_lettingGo++ == 0)
+        ResetEvent(g_noneLettingGo.get());
     return done;
+}
+
+void EndLettingGo()
+{
+    const std::lock_guard lock(g_watchMutex);
+    if (--g_lettingGo == 0)
+        SetEvent(g_noneLettingGo.get());
 }
 
 // The panels let go on their own threads, which may need this one, the window's, to take their messages meanwhile.
@@ -95,12 +108,18 @@ std::vector<std::shared_ptr<CNxEvent>> AskToLetGo(HWND destroyed, bool madeOnly)
 void LetGoOfWindowsIn(HWND destroyed)
 {
     const ULONGLONG deadline = GetTickCount64() + kLetGoPatienceMs;
-    for (const std::shared_ptr<CNxEvent>& event : AskToLetGo(destroyed, AnswersAnotherThread())) {
+    const std::vector<std::shared_ptr<CNxEvent>> events = AskToLetGo(destroyed, AnswersAnotherThread());
+    if (events.empty())
+        return;
+    for (const std::shared_ptr<CNxEvent>& event : events) {
         const ULONGLONG now = GetTickCount64();
         const HANDLE handles[] = {event->Handle(), g_unloading.get()};
+        // Unloading may have killed a thread that owns the lock, so the count is left as it is; it ends every wait
+        // that gives way to destructions too.
         if (WaitTakingSentMessages(handles, now < deadline ? static_cast<uint32_t>(deadline - now) : 0) == 1)
             return;
     }
+    EndLettingGo();
 }
 
 LRESULT CALLBACK OnWindowEvent(int code, WPARAM wParam, LPARAM lParam)
@@ -183,6 +202,15 @@ void NameWindow(HWND window, HWND previous)
             g_named.erase(found);
         }
     });
+}
+
+void GiveWayToDestructions(HANDLE wake, uint32_t timeoutMs)
+{
+    // A wait costs about 0.1 ms under Wine even when the event is set, and every open and close comes here.
+    if (g_lettingGo == 0)
+        return;
+    const HANDLE handles[] = {g_noneLettingGo.get(), g_unloading.get(), wake};
+    WaitTakingSentMessages(std::span(handles, wake ? 3 : 2), timeoutMs);
 }
 
 void StopWatching(WindowUser& user)

@@ -30,6 +30,12 @@ void WatchWindow(HWND window, WindowUser& user);
 // as long as a port names the window, so that a panel made on it while its destruction is under way knows of that
 // even when no panel was on the window's thread as the destruction began.
 void NameWindow(HWND window, HWND previous);
+// For a panel's worker about to make or release a swap chain: waits while a destruction waits for panels to let go of
+// its window, until `wake` (which may be null) is signalled or the library is unloaded, or at most this long. The
+// panels share one device, and the graphics runtime carries out one panel's work at a time: a destruction whose panel
+// releases its swap chain would otherwise wait behind another port's swap chain being made or released, each over a
+// millisecond under Wine.
+void GiveWayToDestructions(HANDLE wake, uint32_t timeoutMs);
 // Forgets the user. Once it has returned, no destruction calls the user any more.
 void StopWatching(WindowUser& user);
 // For unloading: ends the waits of the destructions under way, removes every hook and lets no new one be set, and
