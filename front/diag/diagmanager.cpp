@@ -15,10 +15,10 @@ constexpr uint32_t kTimeoutAfterTerminationMs = 50;
 
 std::atomic<DiagManager*> g_diagManager;
 
-// A call made while its thread answers a message that another thread sent: see the class's comment.
+// A call made while its thread answers a message whose sender waits for it: see the class's comment.
 bool MayWait()
 {
-    return !InSendMessage();
+    return !SenderAwaitsAnswer();
 }
 
 } // namespace
@@ -91,7 +91,7 @@ void DiagManager::Leftovers::Clear()
 
 void DiagManager::Settle(Port& entry, Leftovers& left)
 {
-    SettleOpening(entry, &left);
+    SettleOpening(entry, left);
     const bool closed = entry.stage == Stage::Closing && entry.process->HasEnded();
     const bool neverStarted = entry.stage == Stage::Opening && entry.process->HasLostWorker();
     if (!closed && !neverStarted)
@@ -99,9 +99,15 @@ void DiagManager::Settle(Port& entry, Leftovers& left)
     entry.stage = Stage::Closed;
     entry.opening = entry.watchersOpening = 0;
     left.Release(std::move(entry.process));
+    // The port was opened again while it was being closed: that worker has been waiting for this moment.
+    if (entry.next) {
+        entry.process = std::move(entry.next);
+        entry.stage = Stage::Opening;
+        Settle(entry, left);
+    }
 }
 
-void DiagManager::SettleOpening(Port& entry, Leftovers* left)
+void DiagManager::SettleOpening(Port& entry, Leftovers& left)
 {
     if (entry.stage != Stage::Opening || !entry.process->HasMadePanel())
         return;
@@ -113,16 +119,13 @@ void DiagManager::SettleOpening(Port& entry, Leftovers* left)
         StartClosing(entry, left);
 }
 
-void DiagManager::StartClosing(Port& entry, Leftovers* left)
+void DiagManager::StartClosing(Port& entry, Leftovers& left)
 {
     // From here on statistics are refused, as though they came after the close.
     entry.stage = Stage::Closing;
     entry.closeWhenOpen = false;
     entry.process->AskToStop();
-    if (left)
-        left->Wake(entry.process);
-    else
-        entry.process->WakeToStop();
+    left.Wake(entry.process);
 }
 
 void DiagManager::PassWaitersBy(Port& entry)
@@ -199,12 +202,19 @@ DiagManager::Result DiagManager::OpenPort(uint32_t port, Opening& made, bool byH
             entry.openedByHost = entry.openedByHost || byHost;
             PassWaitersBy(entry);
             return Result::Ok;
-        case Stage::Closing: // likewise; opening now would be undone by that close
-            return Result::Failed;
+        case Stage::Closing: // likewise: opened again once closed
+            if (entry.next) {
+                entry.closeWhenOpen = false;
+                entry.openedByHost = entry.openedByHost || byHost;
+                PassWaitersBy(entry);
+                return Result::Ok;
+            }
+            break;
         case Stage::Closed:
             break;
         }
         const HWND window = entry.window;
+        std::shared_ptr<CQoeProcess> closing = entry.stage == Stage::Closing ? entry.process : nullptr;
         lock.unlock();
         left.Clear();
         // Short of address space, a new port fails as though it could not be made.
@@ -217,21 +227,31 @@ DiagManager::Result DiagManager::OpenPort(uint32_t port, Opening& made, bool byH
             return Result::Failed;
         std::shared_ptr<CQoeProcess> process(std::move(allocated));
         lock.lock();
-        // Somebody else may have opened it, or named another window, meanwhile.
-        if (entry.stage == Stage::Closed && entry.window == window) {
+        // Somebody else may have opened it, closed it, or named another window, meanwhile.
+        const bool stillClosing = closing && entry.stage == Stage::Closing && entry.process == closing && !entry.next;
+        left.Release(std::move(closing));
+        if (entry.window == window && entry.stage == Stage::Closed) {
             entry.process = created = std::move(process);
             entry.stage = Stage::Opening;
-            entry.closeWhenOpen = false;
-            entry.openedByHost = byHost;
-            if (!mayWait)
-                PassWaitersBy(entry);
+        } else if (entry.window == window && stillClosing) {
+            process->Follow(*entry.process);
+            entry.next = created = std::move(process);
+        } else {
+            left.Release(std::move(process));
+            continue;
         }
+        entry.closeWhenOpen = false;
+        entry.openedByHost = byHost;
+        if (!mayWait)
+            PassWaitersBy(entry);
     }
     lock.unlock();
 
     const bool started = created->Start();
     lock.lock();
     if (!started) {
+        if (entry.next == created)
+            left.Release(std::move(entry.next));
         Settle(entry, left);
         return Result::Failed;
     }
@@ -257,11 +277,11 @@ DiagManager::Result DiagManager::ClosePort(uint32_t port, Opening opening)
     // Only a call that may not wait finds it opening or closing.
     if (byHost && !mayWait)
         PassWaitersBy(entry);
-    if (entry.stage == Stage::Opening && byHost)
+    if (OpeningProcess(entry) && byHost)
         entry.closeWhenOpen = true;
     if (!OpenProcess(entry, opening))
         return Result::Ok;
-    StartClosing(entry, &left);
+    StartClosing(entry, left);
     if (mayWait)
         AwaitSettled(lock, entry, Kind::Close, left);
     return Result::Ok;
@@ -271,6 +291,14 @@ CQoeProcess* DiagManager::OpenProcess(const Port& entry, Opening opening) const
 {
     const bool found = entry.stage == Stage::Open && (opening == 0 || entry.opening == opening);
     return found ? entry.process.get() : nullptr;
+}
+
+const std::shared_ptr<CQoeProcess>& DiagManager::OpeningProcess(const Port& entry)
+{
+    static const std::shared_ptr<CQoeProcess> none;
+    if (entry.stage == Stage::Opening)
+        return entry.process;
+    return entry.stage == Stage::Closing ? entry.next : none;
 }
 
 // A setting needs the port open; one that may not wait is taken while the port is being opened too, and the panel
@@ -283,8 +311,9 @@ DiagManager::Result DiagManager::WithProcess(uint32_t port, Opening opening, boo
     Port& entry = ports[port];
     Lock lock(g_diagManagerMutex);
     AwaitSettled(lock, entry, Kind::Setting, left);
-    const bool takenWhileOpening = entry.stage == Stage::Opening && opening == 0; // by a call that may not wait
-    std::shared_ptr<CQoeProcess> process = OpenProcess(entry, opening) || takenWhileOpening ? entry.process : nullptr;
+    // Only a call that may not wait finds the port being opened; the watcher's call is for an opening of its own.
+    std::shared_ptr<CQoeProcess> process =
+        OpenProcess(entry, opening) ? entry.process : (opening == 0 ? OpeningProcess(entry) : nullptr);
     if (!process)
         return Result::NoProcess;
     if (!underLock)
@@ -320,9 +349,10 @@ DiagManager::Result DiagManager::SetParam(uint32_t port, KorvelParam id, const c
 DiagManager::Result DiagManager::SendStatistic(uint32_t port, StatisticType type, int64_t value, int32_t frameSeq,
                                                const SYSTEMTIME* time)
 {
+    Leftovers left; // let go of once the lock is released
     const std::lock_guard lock(g_diagManagerMutex);
     Port& entry = ports[port];
-    SettleOpening(entry, nullptr);
+    Settle(entry, left);
     CQoeProcess* process = OpenProcess(entry);
     if (!process)
         return Result::NoProcess;
@@ -333,13 +363,16 @@ DiagManager::Result DiagManager::SendStatistic(uint32_t port, StatisticType type
 bool DiagManager::AbandonOpenPorts(uint32_t timeoutMs)
 {
     for (const Port& entry : ports)
-        if (entry.process)
-            entry.process->RequestAbandon();
+        for (const std::shared_ptr<CQoeProcess>& process : {entry.process, entry.next})
+            if (process)
+                process->RequestAbandon();
 
+    // A port's worker before the one that waits for it.
     bool allReturned = true;
     for (const Port& entry : ports)
-        if (entry.process && !entry.process->Abandon(allReturned ? timeoutMs : kTimeoutAfterTerminationMs))
-            allReturned = false;
+        for (const std::shared_ptr<CQoeProcess>& process : {entry.process, entry.next})
+            if (process && !process->Abandon(allReturned ? timeoutMs : kTimeoutAfterTerminationMs))
+                allReturned = false;
     return allReturned;
 }
 

@@ -21,14 +21,16 @@ extern platform::RecursiveMutex g_diagManagerMutex;
 // that finds its port being opened or closed waits for the worker to be done, holding no lock and taking the messages
 // sent to its thread's windows meanwhile (see util/sentmessages.h), and then acts.
 //
-// But a call made while its thread answers a message that another thread sent waits for no worker at all: the sender
-// may be the graphics runtime, working for a worker with its own lock held, and waiting for the answer. Such a call
-// records what it asks and returns at once. An open starts the worker and gives 0: the port takes statistics once
-// the panel is made. A close asks the worker to end and write the report, and gives 0. While the port is being opened,
-// a close is carried out once it is open, an open after such a close cancels it, and a curve, a text or a report file
-// is taken at once; while it is being closed, an open fails and every other call finds the port closed. A call of this
-// thread that waits further up its stack for the same port's open or close is then passed by, when the one inside was
-// an open or a close: the later call decides.
+// But a call made while its thread answers a message whose sender waits for the answer waits for no worker at all: the
+// sender may be the graphics runtime, working for a worker with its own lock held. Such a call records what it asks
+// and returns at once. An open starts the worker and gives 0: the port takes statistics once the panel is made. A
+// close asks the worker to end and write the report, and gives 0. While the port is being opened, a close is carried
+// out once it is open, an open after such a close cancels it, and a curve, a text or a report file is taken at once.
+// While it is being closed, an open gives 0 and is carried out once the close is done, by a worker that starts at once
+// and makes its panel when the one before has ended; until then the port counts as being opened, but that the calls
+// above wait for the close too. Otherwise every call finds a port that is being closed closed. A call of this thread
+// that waits further up its stack for the same port's open or close is then passed by, when the one inside was an
+// open or a close: the later call decides.
 class DiagManager {
 public:
     enum class Result : int32_t {
@@ -90,10 +92,11 @@ private:
         HWND window = nullptr;
         Stage stage = Stage::Closed;
         std::shared_ptr<CQoeProcess> process; // also held by a report file's making
+        std::shared_ptr<CQoeProcess> next;    // opened while closing; its worker waits for the end of `process`
         Opening opening = 0;
         Opening watchersOpening = 0; // the opening that the watcher made and nobody has claimed since
-        bool openedByHost = false;   // while opening
-        bool closeWhenOpen = false;  // asked for while opening
+        bool openedByHost = false;   // while opening, and of `next`
+        bool closeWhenOpen = false;  // asked for while opening, or of `next`
         std::vector<Waiter*> waiters;
     };
 
@@ -125,14 +128,15 @@ private:
 
     // Under the manager's lock: moves the port on once its worker has done what the stage waits for.
     void Settle(Port& entry, Leftovers& left);
-    // Without leftovers, a worker is woken under the lock.
-    void SettleOpening(Port& entry, Leftovers* left);
-    void StartClosing(Port& entry, Leftovers* left);
+    void SettleOpening(Port& entry, Leftovers& left);
+    void StartClosing(Port& entry, Leftovers& left);
     // Under the manager's lock: lets the calls of this thread that wait further up its stack pass.
     void PassWaitersBy(Port& entry);
 
     // The port's diagnostics while it is open (and, when given, of that opening), under the manager's lock.
     CQoeProcess* OpenProcess(const Port& entry, Opening opening = 0) const;
+    // Those that are being opened, once the port's close is done when it is being closed first; else null.
+    static const std::shared_ptr<CQoeProcess>& OpeningProcess(const Port& entry);
 
     std::array<Port, kPortCount> ports;
     Opening lastOpening = 0;

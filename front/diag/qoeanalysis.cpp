@@ -26,9 +26,14 @@ DWORD WINAPI CQoeProcess::QoeThreadProc(void* process)
 // it was being made.
 void CQoeProcess::MakePanel()
 {
+    if (m_predecessorEnded) {
+        const HANDLE ends[] = {m_predecessorEnded->Handle(), m_event.Handle()};
+        WaitTakingSentMessages(ends, INFINITE);
+    }
     std::unique_ptr<CDiagDraw> panel;
     Guarded([&] {
-        panel.reset(new (std::nothrow) CDiagDraw(m_hWindow, m_nMaxListSize, m_stEnterTime, m_wakeUp.Handle()));
+        if (!m_bStop)
+            panel.reset(new (std::nothrow) CDiagDraw(m_hWindow, m_nMaxListSize, m_stEnterTime, m_wakeUp.Handle()));
     });
     {
         const std::lock_guard lock(m_lockSettings);

@@ -47,6 +47,9 @@ public:
     // Starts the worker, which makes the panel, without waiting for it. Without a panel the port still analyses. False
     // when there can be no worker: then PanelMade is set all the same, and the object is only to be deleted.
     bool Start();
+    // Before Start: the worker makes its panel only once this has ended, or it is asked to stop meanwhile. So a port
+    // opened again while it is being closed gets its new panel after the old one has gone and the report is written.
+    void Follow(const CQoeProcess& predecessor) { m_predecessorEnded = predecessor.Ended(); }
     // Set once the worker has made the panel, or given it up; and once it has ended, with the report written. Each may
     // be waited for after the object has gone.
     const std::shared_ptr<CNxEvent>& PanelMade() const { return m_panelMade; }
@@ -148,6 +151,7 @@ private:
     CNxEvent m_event;  // ends the worker's sleep, for good
     CNxEvent m_wakeUp; // ends one sleep of the worker: its window is going
     std::shared_ptr<CNxEvent> m_panelMade, m_ended;
+    std::shared_ptr<CNxEvent> m_predecessorEnded;
     CNxThread m_thread;
 };
 

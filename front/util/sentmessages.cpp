@@ -25,4 +25,9 @@ DWORD WaitTakingSentMessages(std::span<const HANDLE> handles, uint32_t timeoutMs
     }
 }
 
+bool SenderAwaitsAnswer()
+{
+    return (InSendMessageEx(nullptr) & (ISMEX_SEND | ISMEX_REPLIED)) == ISMEX_SEND;
+}
+
 } // namespace Korvel

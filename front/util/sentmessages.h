@@ -16,4 +16,10 @@ namespace Korvel {
 // mutex too), or WAIT_TIMEOUT.
 DWORD WaitTakingSentMessages(std::span<const HANDLE> handles, uint32_t timeoutMs);
 
+// Whether this thread answers a message whose sender waits for the answer: one from SendMessage or
+// SendMessageTimeout that the procedure has not yet answered with ReplyMessage. The sender of a message from
+// SendNotifyMessage or SendMessageCallback goes on at once, though InSendMessage tells of those too. Only the message
+// answered last counts: the system tells nothing of those further up the thread's stack.
+bool SenderAwaitsAnswer();
+
 } // namespace Korvel

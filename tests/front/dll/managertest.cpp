@@ -376,7 +376,7 @@ TEST_F(Reentry, ACloseDuringItsThreadsOpenClosesThePortOnceItIsOpen)
     port.Close();
 }
 
-TEST_F(Reentry, AnOpenDuringItsThreadsCloseFails)
+TEST_F(Reentry, AnOpenDuringItsThreadsCloseOpensThePortOnceItIsClosed)
 {
     const ImportPatch patch(korvel.Handle(), "UnhookWindowsHookEx", reinterpret_cast<void*>(&RuledUnhookWindowsHook),
                             g_unhook);
@@ -396,12 +396,11 @@ TEST_F(Reentry, AnOpenDuringItsThreadsCloseFails)
         CallInside([&] { return korvel.CloseDiag(0); }, g_unhooks, [&] { return korvel.OpenDiag(0); });
     EXPECT_EQ(closed, KORVEL_OK);
     EXPECT_TRUE(s_calledInside) << "the close took no sent message";
-    EXPECT_EQ(s_innerResult, KORVEL_ERR_FAILED);
-    EXPECT_FALSE(IsOpen(0));
+    EXPECT_EQ(s_innerResult, KORVEL_OK);
+    EXPECT_TRUE(WaitUntil([&] { return IsOpen(0); })) << "the thread's last call on the port was an open";
     EXPECT_THAT(folder.Read("0.txt"), StartsWith("Video Analisis Report\n"));
-    EXPECT_EQ(korvel.OpenDiag(0), KORVEL_OK);
-    EXPECT_TRUE(IsOpen(0));
     EXPECT_EQ(korvel.CloseDiag(0), KORVEL_OK);
+    EXPECT_FALSE(IsOpen(0));
     SetEvent(done.get());
 }
 
@@ -544,6 +543,13 @@ public:
         m_onRuntime = std::move(call);
         m_armed = true;
     }
+    // For the next `message` that another thread sends, such as the WM_SIZE of its SetWindowPos, before the window's
+    // own procedure sees it.
+    void OnSent(UINT message, std::function<void()> call)
+    {
+        m_onSent = std::move(call);
+        m_sentMessage = message;
+    }
     int Calls() const { return m_calls; }
 
 private:
@@ -560,6 +566,11 @@ private:
             ++self->m_calls;
             return 0;
         }
+        if (message == self->m_sentMessage && InSendMessage() && self->m_onSent) {
+            self->m_sentMessage = 0;
+            self->m_onSent();
+            ++self->m_calls;
+        }
         if (message == WM_NULL && InSendMessage() && self->m_armed.exchange(false)) {
             self->m_onRuntime();
             ++self->m_calls;
@@ -571,8 +582,9 @@ private:
     std::atomic<Window*> m_window = nullptr;
     std::atomic<bool> m_stop = false, m_armed = false;
     std::atomic<int> m_calls = 0;
+    std::atomic<UINT> m_sentMessage = 0;
     WNDPROC m_previous = nullptr;
-    std::function<void()> m_onApp, m_onPosted, m_onRuntime;
+    std::function<void()> m_onApp, m_onPosted, m_onRuntime, m_onSent;
     std::jthread m_thread;
 };
 
@@ -722,6 +734,123 @@ TEST_F(Nesting, TwoThreadsClosingEachOthersPortsFromTheirProceduresBothEnd)
         }
         for (const std::atomic<int32_t>& result : results)
             EXPECT_EQ(result, KORVEL_OK);
+    }
+}
+
+// A window's procedure opens its port as it answers a message while another thread closes the port, whose worker is
+// held in a frame. Only a sender that waits for the answer may be the runtime, working for that close: a call in any
+// other message waits for the close, and then opens the port. Under Wine InSendMessage tells of notify and callback
+// messages too, and the open gave -2 at once and left the port closed.
+TEST_F(Nesting, ACallInAMessageWhoseSenderDoesNotWaitWaitsAsAnyOther)
+{
+    struct Case {
+        const char* kind;
+        bool senderWaits;
+        bool replyFirst;
+        void (*send)(HWND);
+    };
+    static constexpr auto sendAndWait = [](HWND window) {
+        std::thread([window] {
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutA(window, WM_APP, 0, 0, SMTO_NORMAL, 20'000, &ignored);
+        }).detach();
+    };
+    const Case cases[] = {
+        {"SendNotifyMessage", false, false, [](HWND window) { SendNotifyMessageA(window, WM_APP, 0, 0); }},
+        {"SendMessageCallback", false, false,
+         [](HWND window) {
+             SendMessageCallbackA(
+                 window, WM_APP, 0, 0, [](HWND, UINT, ULONG_PTR, LRESULT) {}, 0);
+         }},
+        {"SendMessage answered with ReplyMessage first", false, true, sendAndWait},
+        {"SendMessage", true, false, sendAndWait},
+    };
+    const ImportPatch patch(korvel.Handle(), "IsWindow", reinterpret_cast<void*>(&RuledIsWindow), g_isWindow);
+    const WindowThread owner(0);
+    NameWindow(korvel, 0, owner.Handle());
+    for (const Case& tried : cases) {
+        SCOPED_TRACE(tried.kind);
+        const std::string report = std::string(tried.kind) + ".txt";
+        ASSERT_EQ(korvel.OpenDiag(0), KORVEL_OK);
+        ASSERT_EQ(korvel.ExportReport(0, (folder / report).string().c_str()), KORVEL_OK);
+        std::atomic<int32_t> inner = 99;
+        const_cast<WindowThread&>(owner).OnApp([&] {
+            if (tried.replyFirst)
+                ReplyMessage(0);
+            inner = korvel.OpenDiag(0);
+        });
+        g_windowChecks.Set(ThreadRule::Act::Hold, 0);
+        ASSERT_TRUE(WaitUntil([&] { return g_windowChecks.Held() > 0; }));
+        std::atomic<int32_t> closed = 99;
+        std::jthread closer([&] { closed = korvel.CloseDiag(0); });
+        ASSERT_TRUE(WaitUntil([&] { return !IsOpen(0); })) << "the close did not begin";
+        tried.send(owner.Handle());
+        if (tried.senderWaits) {
+            EXPECT_TRUE(WaitUntil([&] { return inner != 99; })) << "the call waited for the close";
+        } else {
+            Sleep(300);
+            EXPECT_EQ(inner, 99) << "the call did not wait for the close";
+        }
+        g_windowChecks.Set(ThreadRule::Act::Pass, 0);
+        g_windowChecks.LetGo();
+        closer.join();
+        EXPECT_TRUE(WaitUntil([&] { return inner != 99; }));
+        EXPECT_EQ(closed, KORVEL_OK);
+        EXPECT_EQ(inner, KORVEL_OK);
+        EXPECT_THAT(folder.Read(report), StartsWith("Video Analisis Report\n"));
+        EXPECT_TRUE(WaitUntil([&] { return IsOpen(0); })) << "the port's last call was an open";
+        EXPECT_EQ(korvel.CloseDiag(0), KORVEL_OK);
+    }
+}
+
+// Players close their port and open it again as its window is sized or painted, and another thread's SetWindowPos or
+// RedrawWindow sends those messages. The open came while the close was under way, gave -2, and left the port closed.
+TEST_F(Nesting, ACloseAndThenAnOpenAnsweringAnotherThreadLeaveThePortOpen)
+{
+    struct Case {
+        const char* by;
+        UINT message;
+        void (*send)(HWND);
+    };
+    const Case cases[] = {
+        {"SetWindowPos", WM_SIZE,
+         [](HWND window) {
+             RECT area{};
+             GetClientRect(window, &area);
+             SetWindowPos(window, nullptr, 0, 0, area.right, area.bottom + 1, SWP_NOMOVE | SWP_NOZORDER);
+         }},
+        {"RedrawWindow", WM_PAINT,
+         [](HWND window) { RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }},
+    };
+    const WindowThread owner(0);
+    NameWindow(korvel, 0, owner.Handle());
+    for (const Case& tried : cases) {
+        SCOPED_TRACE(tried.by);
+        const std::string report = std::string(tried.by) + ".txt";
+        Port port(korvel, 0, owner.Handle());
+        port.ReportTo(folder / report);
+        port.Show(KORVEL_CURVE_RENDER_INTERVAL);
+        port.Play(20);
+        ASSERT_TRUE(owner.View().Shows(HasCurve));
+        std::atomic<int32_t> closed = 99, opened = 99;
+        const_cast<WindowThread&>(owner).OnSent(tried.message, [&] {
+            closed = korvel.CloseDiag(0);
+            opened = korvel.OpenDiag(0);
+        });
+        tried.send(owner.Handle());
+        EXPECT_EQ(closed, KORVEL_OK);
+        EXPECT_EQ(opened, KORVEL_OK);
+        // The new panel is made once the close is done, without a further call, and clears the window to its colour,
+        // where the old one's last frame stayed, or the window went dark.
+        EXPECT_TRUE(owner.View().Shows([](const Picture& picture) {
+            return !HasCurve(picture) && IsNear(picture.At(picture.width / 2, picture.height / 2), kPanelBackground);
+        }));
+        EXPECT_THAT(folder.Read(report), StartsWith("Video Analisis Report\n"));
+        EXPECT_TRUE(WaitUntil([&] { return IsOpen(0); }));
+        EXPECT_EQ(korvel.OverlayCurve(0, KORVEL_CURVE_RENDER_INTERVAL), KORVEL_OK);
+        SendSamples(korvel, 0, KORVEL_STAT_RENDER_INTERVAL, 20, 40);
+        EXPECT_TRUE(owner.View().Shows(HasCurve));
+        EXPECT_EQ(korvel.CloseDiag(0), KORVEL_OK);
     }
 }
 
