@@ -71,6 +71,9 @@ enum Sending : WPARAM {
 constexpr UINT kSequenceMessage = WM_APP + 8;
 constexpr WPARAM kReplyFirst = 1;
 
+// For SendMessageCallback: the answer comes back to the sending thread as it next takes messages, and is dropped.
+void CALLBACK DropAnswer(HWND, UINT, ULONG_PTR, LRESULT) {}
+
 // Whether this thread answers a message whose sender waits for the answer: not one from SendNotifyMessage or
 // SendMessageCallback, nor one that the procedure has already answered with ReplyMessage.
 bool SenderWaits()
@@ -386,9 +389,7 @@ void WindowCalls::AnyCall(Caller& caller, uint32_t port)
                 SendNotifyMessageA(window, kCallMessage, kSentNotifying, 0);
                 break;
             case 1:
-                // Its answer comes back to this thread as it next takes messages, and is dropped.
-                SendMessageCallbackA(
-                    window, kCallMessage, kSentWithCallback, 0, [](HWND, UINT, ULONG_PTR, LRESULT) {}, 0);
+                SendMessageCallbackA(window, kCallMessage, kSentWithCallback, 0, DropAnswer, 0);
                 break;
             default: {
                 if (caller.AnsweringAWaitingSender()) {
@@ -508,7 +509,8 @@ void WindowCalls::CountProcedure(const Caller& caller)
 LRESULT WindowCalls::KeptWindowProcedure(WindowState& state, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const KeptPort& kept = *state.kept;
-    const bool published = kept.published != kept.begun;
+    // Asked once the window is painted: a RedrawWindow that comes before BeginPaint is answered by this WM_PAINT.
+    const auto published = [&] { return kept.published != kept.begun; };
     switch (message) {
     case WM_NULL:
         if (!InSendMessage())
@@ -518,21 +520,21 @@ LRESULT WindowCalls::KeptWindowProcedure(WindowState& state, HWND window, UINT m
         state.host.AnyCall(state.caller, Uniform(state.caller.random, 0, kPorts - 1));
         return 0;
     case WM_SIZE:
-        if (published && kept.trigger == KeptPort::Trigger::Resize)
+        if (published() && kept.trigger == KeptPort::Trigger::Resize)
             state.host.RunSequence(state);
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         BeginPaint(window, &paint);
         EndPaint(window, &paint);
-        if (published && kept.trigger == KeptPort::Trigger::Repaint)
+        if (published() && kept.trigger == KeptPort::Trigger::Repaint)
             state.host.RunSequence(state);
         return 0;
     }
     case kSequenceMessage:
         if (wParam == kReplyFirst)
             ReplyMessage(0);
-        if (published)
+        if (published())
             state.host.RunSequence(state);
         return 0;
     }
@@ -741,8 +743,7 @@ void WindowCalls::Trigger(Caller& caller, KeptPort& kept, bool& wide)
         SendNotifyMessageA(window, kSequenceMessage, 0, 0);
         return;
     case KeptPort::Trigger::SendWithCallback:
-        SendMessageCallbackA(
-            window, kSequenceMessage, 0, 0, [](HWND, UINT, ULONG_PTR, LRESULT) {}, 0);
+        SendMessageCallbackA(window, kSequenceMessage, 0, 0, DropAnswer, 0);
         return;
     }
 }
