@@ -184,22 +184,25 @@ int32_t KORVEL_CALL KORVEL_SendStatisticMessage(uint32_t port, int32_t type, int
 /* @12. Starts the port's analysis and panel; an open port stays as it is. The port's own thread makes the panel, and
  * the call waits for it, taking the messages that other threads send to this thread's windows meanwhile: so it may be
  * called from a window procedure, but not from a DllMain, where it would wait for ever. Made while this thread answers
- * a message that another thread sent (see InSendMessage), it waits for nothing: it starts the port's thread and gives
- * KORVEL_OK, and statistics are taken from the moment the panel is made; while the port is being closed it then gives
- * KORVEL_ERR_FAILED. A KORVEL_CloseDiag of the port while it is being opened closes it as soon as it is open. Calls on
- * other ports do not wait for it. KORVEL_ERR_FAILED, and the port stays closed, when the port has no window
+ * a message whose sender waits for the answer (InSendMessageEx gives ISMEX_SEND without ISMEX_REPLIED; under Wine
+ * InSendMessage is TRUE for notify and callback messages too, whose calls wait), it waits for nothing: it starts the
+ * port's thread and gives KORVEL_OK, and statistics are taken from the moment the panel is made; while the port is
+ * being closed it gives KORVEL_OK too, and the port is opened again once the close is done and its report written. A
+ * KORVEL_CloseDiag of the port while it is being opened closes it as soon as it is open. Calls on other ports do not
+ * wait for it. KORVEL_ERR_FAILED, and the port stays closed, when the port has no window
  * registered, or when the process is short of memory or address space or cannot have the port's thread. A port runs
  * without its panel, analysing and reporting but showing nothing, when it was opened while address space was short,
  * when its registered window had been destroyed by then or was being destroyed, and once its window is destroyed.
  *
  * A port that was closed opens afresh: with the first values of the settings, the curve and the texts, and without
- * samples, counts or anomalies. Statistics for it are refused until the call has returned. */
+ * samples, counts or anomalies. Statistics for it are refused until its panel has been made, which the call waits for;
+ * from then on they are taken, also from other threads while this one is still inside the call. */
 int32_t KORVEL_CALL KORVEL_OpenDiag(uint32_t port);
 
 /* @13. Ends the analysis and writes the report, if one was named. Closing a closed port succeeds. It waits for the
  * port's thread to destroy the panel and write the report, taking sent messages as KORVEL_OpenDiag does. Made while
- * this thread answers a message that another thread sent, it waits for nothing: the port's thread does both a moment
- * later. Close each port that you opened before unloading the library, the last time outside a sent message, which
+ * this thread answers a message whose sender waits for the answer, it waits for nothing: the port's thread does both a
+ * moment later. Close each port that you opened before unloading the library, the last time outside a sent message, which
  * waits for a close still under way: one left open gets no report. KORVEL_OK also when the report could not be
  * written. */
 int32_t KORVEL_CALL KORVEL_CloseDiag(uint32_t port);
@@ -209,7 +212,8 @@ int32_t KORVEL_CALL KORVEL_CloseDiag(uint32_t port);
  * choice at each reading. KORVEL_ERR_ARGUMENT for any other value; KORVEL_ERR_FAILED when the port is not open. */
 int32_t KORVEL_CALL KORVEL_OverlayCurve(uint32_t port, uint32_t curveType);
 
-/* @15. Creates the report file and its directories; KORVEL_CloseDiag fills it. The path starts with a drive letter or
+/* @15. Creates the report file and its directories; KORVEL_CloseDiag fills it. Making it holds up no other port:
+ * only another KORVEL_ExportReport of this port, and its close, wait for the file. The path starts with a drive letter or
  * with two backslashes (then no directory is made). A file name "<channel>_<device>_..." supplies the report's two
  * ids. The report's Enter Time is the local time when the port was opened, and its PlayMode "PlayBack" for any play
  * mode but 0. Give each port a file of its own: two ports that name one file write over each other's report.

@@ -57,7 +57,7 @@ void CQoeProcess::Stop()
     const bool workerReturned = m_thread.Stop(INFINITE, true);
     m_event.Close();
     if (!workerReturned && !m_bAbandoned)
-        Guarded([this] { WriteReport(); });
+        Guarded([this] { WriteReport(true); });
     // A host DLL may close its ports while the process exits. The system has then killed the worker and the graphics
     // driver's threads, and destroying the panel would wait for them for ever.
     if (!workerReturned && m_pDiagDraw) {
@@ -93,7 +93,7 @@ bool CQoeProcess::PrepareReport(const char* path)
 {
     if (!path)
         return false;
-    const std::lock_guard lock(m_lockSettings);
+    const std::lock_guard lock(m_lockReportFile);
     if (!CreateDirectoriesForPath(path))
         return false;
     std::vector<std::string> fields = SplitByDelimiter(FileNameOf(path), '_');
@@ -106,11 +106,27 @@ bool CQoeProcess::PrepareReport(const char* path)
     return true;
 }
 
-void CQoeProcess::WriteReport()
+void CQoeProcess::WriteReport(bool onlyIfFree)
 {
-    const std::lock_guard lock(m_lockSettings);
-    if (!m_reportFile.IsOpen())
+    const auto take = [onlyIfFree](platform::Mutex& mutex) {
+        std::unique_lock lock(mutex, std::defer_lock);
+        if (!onlyIfFree)
+            lock.lock();
+        else
+            std::ignore = lock.try_lock();
+        return lock;
+    };
+    const std::unique_lock file = take(m_lockReportFile);
+    if (!file || !m_reportFile.IsOpen())
         return;
+    std::string timeSuffix;
+    bool hadPanel = false;
+    if (const std::unique_lock settings = take(m_lockSettings)) {
+        timeSuffix = m_strParam144;
+        hadPanel = m_bHadPanel;
+    } else {
+        return;
+    }
     m_reportFile.Write(FormatReport({
         .channelId = m_strChannelId,
         .deviceId = m_strDeviceId,
@@ -119,8 +135,8 @@ void CQoeProcess::WriteReport()
         .skipCount = m_nSkipFrames,
         .unsmoothCount = m_nUnsmooth,
         .anomalies = m_anomalies.Copy(),
-        .timeSuffix = m_strParam144,
-        .withCauseTexts = m_bHadPanel,
+        .timeSuffix = timeSuffix,
+        .withCauseTexts = hadPanel,
     }));
     m_reportFile.Close();
 }

@@ -104,7 +104,9 @@ private:
     // Waits for the worker to end, taking the messages sent to this thread's windows meanwhile; writes the report of a
     // worker that was killed.
     void Stop();
-    void WriteReport();
+    // Waits for a report file that is being made; with onlyIfFree, a killed worker's report is given up instead, since
+    // the thread that was making it may have been killed too.
+    void WriteReport(bool onlyIfFree = false);
     void ClearLists();
 
     // Written by the host's threads and read by the worker.
@@ -132,9 +134,12 @@ private:
 
     const HWND m_hWindow;
 
-    // Guards what the host's threads set beside the worker: the report's file and texts, the curve, and the panel's
-    // coming. Held for one file's making or writing, or one assignment.
+    // Guards what the host's threads set beside the worker: the texts, the curve, and the panel's coming. Held for
+    // one assignment or copy, and never while a file is made or written, since the manager's operations take it.
     platform::Mutex m_lockSettings;
+    // Guards the report's file and ids, and comes before m_lockSettings. Held while the file is made or written,
+    // which on a slow share may take seconds: so it is never taken under the manager's lock.
+    platform::Mutex m_lockReportFile;
 
     // For the report.
     const TimeStamp m_stEnterTime;

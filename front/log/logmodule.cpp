@@ -41,10 +41,11 @@ size_t AnsiOfCharacter(std::u16string_view character, char* out)
 
 void LogModule::SetPrintPort(int32_t port)
 {
-    const std::lock_guard lock(writeMutex);
+    std::string text = port >= 0 ? std::to_string(port) : std::string();
+    const std::lock_guard lock(filterMutex);
     printPortOn = port >= 0;
     if (printPortOn)
-        printPort = std::to_string(port);
+        printPort = std::move(text);
 }
 
 void LogModule::SetPrintOptions(const char* name, const char* logPath, int32_t maxSizeKB)
@@ -76,7 +77,7 @@ void LogModule::WritePassedLine(LogLevel lineLevel, const char* file, int32_t li
         ComposeLogLine({now, lineLevel, module, file, line, static_cast<int32_t>(GetCurrentThreadId())}, format, args,
                        AnsiOfCharacter);
     const FileText& text = composed.text;
-    if (printPortOn && !PassesPrintPort(text.View().substr(composed.headerLength)))
+    if (!PassesPrintPort(text.View().substr(composed.headerLength)))
         return;
 
     OutputDebugStringA(text.CStr());
@@ -86,7 +87,8 @@ void LogModule::WritePassedLine(LogLevel lineLevel, const char* file, int32_t li
 
 bool LogModule::PassesPrintPort(std::string_view text) const
 {
-    return moduleName != kPortFilteredModule || LastPortNamedIn(text) == printPort;
+    const std::lock_guard lock(filterMutex);
+    return !printPortOn || moduleName != kPortFilteredModule || LastPortNamedIn(text) == printPort;
 }
 
 void LogModule::AppendToFile(std::string_view line, Date today)

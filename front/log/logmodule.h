@@ -40,10 +40,14 @@ private:
 
     std::atomic<LogLevel> level = LogLevel::Off;
 
-    platform::RecursiveMutex writeMutex; // guards all that follows
+    // The filter is set apart from the file, so that setting it never waits for a file on a slow share. Within a
+    // line's writing it is taken after writeMutex.
+    mutable platform::Mutex filterMutex;
     bool printPortOn = false;
     std::string printPort;
-    std::string moduleName; // empty until SetPrintOptions; only the port filter looks at it
+
+    platform::RecursiveMutex writeMutex; // guards all that follows, and is held while the file is made or written
+    std::string moduleName;              // empty until SetPrintOptions; only the port filter looks at it
     std::string configuredPath;
     std::string activeBase; // configuredPath, with a number added if that could not be opened; empty: no file
     uint32_t altSuffix = 0;

@@ -29,20 +29,24 @@ LogModule* LogRegistry::Create(Chain& chain, ModuleNameKey key, const char* name
     return &entry->module;
 }
 
+// Without the lock, as Find walks the chains: a module that is made meanwhile may or may not be reached, as though it
+// had been made before or after.
+template <typename Change>
+void LogRegistry::ForEachModule(Change change)
+{
+    for (Chain& chain : m_chains)
+        for (Entry* entry = chain.load(std::memory_order_acquire); entry; entry = entry->next)
+            change(entry->module);
+}
+
 void LogRegistry::SetLevelOfAll(LogLevel level)
 {
-    const std::lock_guard lock(m_mutex);
-    for (Chain& chain : m_chains)
-        for (Entry* entry = chain.load(); entry; entry = entry->next)
-            entry->module.SetLevel(level);
+    ForEachModule([&](LogModule& module) { module.SetLevel(level); });
 }
 
 void LogRegistry::SetPrintPortOfAll(int32_t port)
 {
-    const std::lock_guard lock(m_mutex);
-    for (Chain& chain : m_chains)
-        for (Entry* entry = chain.load(); entry; entry = entry->next)
-            entry->module.SetPrintPort(port);
+    ForEachModule([&](LogModule& module) { module.SetPrintPort(port); });
 }
 
 } // namespace Korvel

@@ -57,6 +57,8 @@ private:
     }
 
     LogModule* Create(Chain& chain, ModuleNameKey key, const char* name) noexcept;
+    template <typename Change>
+    void ForEachModule(Change change);
 
     std::array<Chain, size_t{1} << kChainBits> m_chains{};
     platform::RecursiveMutex m_mutex; // guards adding to a chain

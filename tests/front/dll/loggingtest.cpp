@@ -8,6 +8,7 @@
 #include "front/host/library.h"
 #include "support/guardedtext.h"
 #include "support/importpatch.h"
+#include "support/screen.h"
 
 namespace test {
 namespace {
@@ -589,6 +590,57 @@ TEST_F(Logging, OptionsWithoutMemoryForTheirCopiesGive4AndChangeNothing)
     EXPECT_THAT(Names(), ElementsAre("app.log", Rolled(0)));
     EXPECT_EQ(Texts(), "after");
     EXPECT_TRUE(Texts(Rolled(0)) == "before" + kilobyte);
+}
+
+// Held writes of one thread, as on a slow share.
+HANDLE g_slowWritesGo = nullptr;
+std::atomic<DWORD> g_slowWriter = 0;
+std::atomic<bool> g_slowWriteHeld = false;
+void* g_writeFile = nullptr;
+
+BOOL WINAPI SlowWriteFile(HANDLE file, const void* bytes, DWORD size, DWORD* written, OVERLAPPED* overlapped)
+{
+    if (GetCurrentThreadId() == g_slowWriter) {
+        g_slowWriteHeld = true;
+        WaitForSingleObject(g_slowWritesGo, INFINITE);
+    }
+    return reinterpret_cast<decltype(&WriteFile)>(g_writeFile)(file, bytes, size, written, overlapped);
+}
+
+// While one module's line waits for its file, other threads set the port filter and the level of every module, and
+// name a new one. Setting the filter of all held the registry's lock while it waited for the slow module, and the new
+// module's making waited for that lock.
+TEST_F(Logging, AFileOnASlowShareHoldsUpNoOtherModule)
+{
+    Start(0, "SLOW", "slow");
+    const platform::UniqueHandle go{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    g_slowWritesGo = go.get();
+    g_slowWriteHeld = false;
+    const ImportPatch patch(korvel.Handle(), "WriteFile", reinterpret_cast<void*>(&SlowWriteFile), g_writeFile);
+    std::jthread slow([&] {
+        g_slowWriter = GetCurrentThreadId();
+        Info("slow line", "SLOW");
+        g_slowWriter = 0;
+    });
+    ASSERT_TRUE(WaitUntil([] { return g_slowWriteHeld.load(); }));
+    std::atomic<bool> filtered = false, named = false;
+    std::jthread filter([&] {
+        EXPECT_EQ(korvel.SetPrintPort(nullptr, 3), 0);
+        EXPECT_EQ(korvel.SetLogLevel(nullptr, KORVEL_LEVEL_INFO), 0);
+        filtered = true;
+    });
+    Sleep(100); // for the filter to wait, if it does
+    std::jthread other([&] {
+        Start(0, "NEW", "new");
+        Info("other line", "NEW");
+        named = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return named.load(); })) << "a new module waited for another's file";
+    EXPECT_TRUE(WaitUntil([&] { return filtered.load(); })) << "the settings of all waited for a module's file";
+    SetEvent(go.get());
+    slow.join();
+    EXPECT_EQ(Texts("new.log"), "other line");
+    EXPECT_EQ(Texts("slow.log"), "slow line");
 }
 
 TEST_F(Logging, AnUnusablePathLeavesTheDebuggerOutput)

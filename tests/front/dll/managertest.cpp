@@ -67,8 +67,9 @@ private:
 // A panel looks up its window's thread as it is made, to watch the window with a hook there, and gives the hook up as
 // it is destroyed once no port names the window.
 // A panel checks that its window is still there before each frame.
-ThreadRule g_pools, g_events, g_writes, g_threadLookups, g_unhooks, g_windowChecks;
-void *g_createThreadpool, *g_createEvent, *g_writeFile, *g_windowThread, *g_unhook, *g_isWindow;
+// A report's file is made with CreateFileW.
+ThreadRule g_pools, g_events, g_writes, g_threadLookups, g_unhooks, g_windowChecks, g_fileCreations;
+void *g_createThreadpool, *g_createEvent, *g_writeFile, *g_windowThread, *g_unhook, *g_isWindow, *g_createFile;
 
 PTP_POOL WINAPI RuledCreateThreadpool(PVOID reserved)
 {
@@ -99,6 +100,14 @@ BOOL WINAPI RuledUnhookWindowsHook(HHOOK hook)
     return !g_unhooks.Fails() && reinterpret_cast<decltype(&UnhookWindowsHookEx)>(g_unhook)(hook);
 }
 
+HANDLE WINAPI RuledCreateFile(const wchar_t* path, DWORD access, DWORD sharing, SECURITY_ATTRIBUTES* security,
+                              DWORD disposition, DWORD attributes, HANDLE model)
+{
+    return g_fileCreations.Fails() ? INVALID_HANDLE_VALUE
+                                   : reinterpret_cast<decltype(&CreateFileW)>(g_createFile)(
+                                         path, access, sharing, security, disposition, attributes, model);
+}
+
 // While set, a window check that was held then sends the window's thread a message and waits for it to be taken, for
 // up to 40 s, as Windows' graphics runtime may while it presents a frame into a window of another thread.
 std::atomic<bool> g_askAfterHold = false;
@@ -125,10 +134,14 @@ protected:
         g_pools.Set(ThreadRule::Act::Pass);
         g_events.Set(ThreadRule::Act::Pass);
         g_writes.Set(ThreadRule::Act::Pass);
+        g_fileCreations.Set(ThreadRule::Act::Pass);
     }
 
-    // Every call on port 0 that a host makes while it plays, answered while `busy` holds port 1 up on another thread.
-    void ExpectPort0Answers(const std::function<void()>& busy, ThreadRule& holding)
+    // Every call on port 0 that a host makes while it plays, answered while `busy` holds port 1 up on another thread,
+    // once `ready` too.
+    void ExpectPort0Answers(
+        const std::function<void()>& busy, ThreadRule& holding,
+        const std::function<bool()>& ready = [] { return true; })
     {
         std::atomic<bool> done = false;
         // Whatever it does with port 1's window may need this thread, which owns the window, to take its messages.
@@ -136,7 +149,7 @@ protected:
             busy();
             done = true;
         });
-        ASSERT_TRUE(WaitUntil([&] { return holding.IsHolding(); }));
+        ASSERT_TRUE(WaitUntil([&] { return holding.IsHolding() && ready(); }));
         std::atomic<bool> answered = false;
         std::jthread player([&] {
             EXPECT_EQ(korvel.SendStatisticMessage(0, KORVEL_STAT_RENDER_INTERVAL, 40'000, 1, 0, nullptr), 0);
@@ -183,6 +196,41 @@ TEST_F(Ports, NoneWaitsForAnotherToClose)
             closing.Close();
         },
         g_writes);
+    port.Close();
+    EXPECT_THAT(folder.Read("1.txt"), StartsWith("Video Analisis Report\n"));
+}
+
+// Port 1's report file is made on a slow share, and another thread sets port 1's curve and text meanwhile. Those held
+// the manager's lock while they waited for the lock under which the file was being made, and every port waited.
+TEST_F(Ports, NoneWaitsForAnotherToMakeItsReportFile)
+{
+    const ImportPatch patch(korvel.Handle(), "CreateFileW", reinterpret_cast<void*>(&RuledCreateFile), g_createFile);
+    const Port port(korvel, 0, windows[0].Handle()), reporting(korvel, 1, windows[1].Handle());
+    std::atomic<bool> settingsBegun = false, settingsTaken = false;
+    std::jthread settings;
+    ExpectPort0Answers(
+        [&] {
+            g_fileCreations.Set(ThreadRule::Act::Hold);
+            settings = std::jthread([&] {
+                WaitUntil([] { return g_fileCreations.IsHolding(); });
+                settingsBegun = true;
+                EXPECT_EQ(korvel.OverlayCurve(1, KORVEL_CURVE_RENDER_INTERVAL), 0);
+                EXPECT_EQ(korvel.SetParam(1, KORVEL_PARAM_ANOMALY_TIME_SUFFIX, "UTC", 3), 0);
+                settingsTaken = true;
+            });
+            reporting.ReportTo(folder / "1.txt");
+        },
+        g_fileCreations,
+        [&] {
+            if (!settingsBegun)
+                return false;
+            Sleep(100); // for the settings to wait, if they do
+            return true;
+        });
+    settings.join();
+    EXPECT_TRUE(settingsTaken);
+    g_fileCreations.Set(ThreadRule::Act::Pass);
+    reporting.Close();
     port.Close();
     EXPECT_THAT(folder.Read("1.txt"), StartsWith("Video Analisis Report\n"));
 }
@@ -741,6 +789,8 @@ TEST_F(Nesting, TwoThreadsClosingEachOthersPortsFromTheirProceduresBothEnd)
 // held in a frame. Only a sender that waits for the answer may be the runtime, working for that close: a call in any
 // other message waits for the close, and then opens the port. Under Wine InSendMessage tells of notify and callback
 // messages too, and the open gave -2 at once and left the port closed.
+void CALLBACK IgnoreAnswer(HWND, UINT, ULONG_PTR, LRESULT) {}
+
 TEST_F(Nesting, ACallInAMessageWhoseSenderDoesNotWaitWaitsAsAnyOther)
 {
     struct Case {
@@ -758,10 +808,7 @@ TEST_F(Nesting, ACallInAMessageWhoseSenderDoesNotWaitWaitsAsAnyOther)
     const Case cases[] = {
         {"SendNotifyMessage", false, false, [](HWND window) { SendNotifyMessageA(window, WM_APP, 0, 0); }},
         {"SendMessageCallback", false, false,
-         [](HWND window) {
-             SendMessageCallbackA(
-                 window, WM_APP, 0, 0, [](HWND, UINT, ULONG_PTR, LRESULT) {}, 0);
-         }},
+         [](HWND window) { SendMessageCallbackA(window, WM_APP, 0, 0, IgnoreAnswer, 0); }},
         {"SendMessage answered with ReplyMessage first", false, true, sendAndWait},
         {"SendMessage", true, false, sendAndWait},
     };
