@@ -184,8 +184,8 @@ int32_t KORVEL_CALL KORVEL_SendStatisticMessage(uint32_t port, int32_t type, int
 /* @12. Starts the port's analysis and panel; an open port stays as it is. The port's own thread makes the panel, and
  * the call waits for it, taking the messages that other threads send to this thread's windows meanwhile: so it may be
  * called from a window procedure, but not from a DllMain, where it would wait for ever. Made while this thread answers
- * a message whose sender waits for the answer (InSendMessageEx gives ISMEX_SEND without ISMEX_REPLIED; under Wine
- * InSendMessage is TRUE for notify and callback messages too, whose calls wait), it waits for nothing: it starts the
+ * a message that another thread sent (see InSendMessageEx), also a notify or callback message or one already
+ * answered with ReplyMessage, it waits for nothing: it starts the
  * port's thread and gives KORVEL_OK, and statistics are taken from the moment the panel is made; while the port is
  * being closed it gives KORVEL_OK too, and the port is opened again once the close is done and its report written. A
  * KORVEL_CloseDiag of the port while it is being opened closes it as soon as it is open. Calls on other ports do not
@@ -201,7 +201,7 @@ int32_t KORVEL_CALL KORVEL_OpenDiag(uint32_t port);
 
 /* @13. Ends the analysis and writes the report, if one was named. Closing a closed port succeeds. It waits for the
  * port's thread to destroy the panel and write the report, taking sent messages as KORVEL_OpenDiag does. Made while
- * this thread answers a message whose sender waits for the answer, it waits for nothing: the port's thread does both a
+ * this thread answers a message that another thread sent, it waits for nothing: the port's thread does both a
  * moment later. Close each port that you opened before unloading the library, the last time outside a sent message, which
  * waits for a close still under way: one left open gets no report. KORVEL_OK also when the report could not be
  * written. */

@@ -15,10 +15,10 @@ constexpr uint32_t kTimeoutAfterTerminationMs = 50;
 
 std::atomic<DiagManager*> g_diagManager;
 
-// A call made while its thread answers a message whose sender waits for it: see the class's comment.
+// A call made while its thread answers a message of another thread: see the class's comment.
 bool MayWait()
 {
-    return !SenderAwaitsAnswer();
+    return !AnswersAnotherThread();
 }
 
 } // namespace

@@ -21,16 +21,16 @@ extern platform::RecursiveMutex g_diagManagerMutex;
 // that finds its port being opened or closed waits for the worker to be done, holding no lock and taking the messages
 // sent to its thread's windows meanwhile (see util/sentmessages.h), and then acts.
 //
-// But a call made while its thread answers a message whose sender waits for the answer waits for no worker at all: the
-// sender may be the graphics runtime, working for a worker with its own lock held. Such a call records what it asks
-// and returns at once. An open starts the worker and gives 0: the port takes statistics once the panel is made. A
-// close asks the worker to end and write the report, and gives 0. While the port is being opened, a close is carried
-// out once it is open, an open after such a close cancels it, and a curve, a text or a report file is taken at once.
-// While it is being closed, an open gives 0 and is carried out once the close is done, by a worker that starts at once
-// and makes its panel when the one before has ended; until then the port counts as being opened, but that the calls
-// above wait for the close too. Otherwise every call finds a port that is being closed closed. A call of this thread
-// that waits further up its stack for the same port's open or close is then passed by, when the one inside was an
-// open or a close: the later call decides.
+// But a call made while its thread answers a message of another thread waits for no worker at all: the sender, or
+// that of a message further up the thread's stack, may be the graphics runtime, working for a worker with its own lock
+// held (see util/sentmessages.h). Such a call records what it asks and returns at once. An open starts the worker and
+// gives 0: the port takes statistics once the panel is made. A close asks the worker to end and write the report, and
+// gives 0. While the port is being opened, a close is carried out once it is open, an open after such a close cancels
+// it, and a curve, a text or a report file is taken at once. While it is being closed, an open gives 0 and is carried
+// out once the close is done, by a worker that starts at once and makes its panel when the one before has ended; until
+// then the port counts as being opened, but that the calls above wait for the close too. Otherwise every call finds a
+// port that is being closed closed. A call of this thread that waits further up its stack for the same port's open or
+// close is then passed by, when the one inside was an open or a close: the later call decides.
 class DiagManager {
 public:
     enum class Result : int32_t {

@@ -83,12 +83,12 @@ std::vector<std::shared_ptr<CNxEvent>> AskToLetGo(HWND destroyed, bool madeOnly)
 }
 
 // The panels let go on their own threads, which may need this one, the window's, to take their messages meanwhile.
-// While this thread answers a message whose sender waits for it, that may be the graphics runtime, making a panel's
+// While this thread answers a message of another thread, the sender may be the graphics runtime, making a panel's
 // swap chain for this very window with its own lock held: such a panel is not waited for, and draws no frame once made.
 void LetGoOfWindowsIn(HWND destroyed)
 {
     const ULONGLONG deadline = GetTickCount64() + kLetGoPatienceMs;
-    for (const std::shared_ptr<CNxEvent>& event : AskToLetGo(destroyed, SenderAwaitsAnswer())) {
+    for (const std::shared_ptr<CNxEvent>& event : AskToLetGo(destroyed, AnswersAnotherThread())) {
         const ULONGLONG now = GetTickCount64();
         const HANDLE handles[] = {event->Handle(), g_unloading.get()};
         if (WaitTakingSentMessages(handles, now < deadline ? static_cast<uint32_t>(deadline - now) : 0) == 1)

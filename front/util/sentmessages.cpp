@@ -25,9 +25,9 @@ DWORD WaitTakingSentMessages(std::span<const HANDLE> handles, uint32_t timeoutMs
     }
 }
 
-bool SenderAwaitsAnswer()
+bool AnswersAnotherThread()
 {
-    return (InSendMessageEx(nullptr) & (ISMEX_SEND | ISMEX_REPLIED)) == ISMEX_SEND;
+    return InSendMessageEx(nullptr) != ISMEX_NOSEND;
 }
 
 } // namespace Korvel

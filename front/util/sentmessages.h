@@ -16,10 +16,11 @@ namespace Korvel {
 // mutex too), or WAIT_TIMEOUT.
 DWORD WaitTakingSentMessages(std::span<const HANDLE> handles, uint32_t timeoutMs);
 
-// Whether this thread answers a message whose sender waits for the answer: one from SendMessage or
-// SendMessageTimeout that the procedure has not yet answered with ReplyMessage. The sender of a message from
-// SendNotifyMessage or SendMessageCallback goes on at once, though InSendMessage tells of those too. Only the message
-// answered last counts: the system tells nothing of those further up the thread's stack.
-bool SenderAwaitsAnswer();
+// Whether this thread answers a message that another thread sent, of any kind: by SendMessage or SendMessageTimeout,
+// and also by SendNotifyMessage or SendMessageCallback, or one already answered with ReplyMessage, whose senders go
+// on at once. The system tells only of the message answered last, and the thread may still be answering one further up
+// its stack whose sender waits: a procedure that sends a message of its own takes the notify messages that come
+// meanwhile. So a call inside any of them may wait for nothing that such a sender could be working for.
+bool AnswersAnotherThread();
 
 } // namespace Korvel

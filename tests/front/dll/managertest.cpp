@@ -785,17 +785,15 @@ TEST_F(Nesting, TwoThreadsClosingEachOthersPortsFromTheirProceduresBothEnd)
     }
 }
 
-// A window's procedure opens its port as it answers a message while another thread closes the port, whose worker is
-// held in a frame. Only a sender that waits for the answer may be the runtime, working for that close: a call in any
-// other message waits for the close, and then opens the port. Under Wine InSendMessage tells of notify and callback
-// messages too, and the open gave -2 at once and left the port closed.
+// A window's procedure opens its port as it answers a message of another thread while a third closes the port, whose
+// worker is held in a frame. Whatever the kind of message, the open waits for nothing, gives 0, and opens the port once
+// the close is done: with any of them the thread may still be answering a sender further up its stack that waits.
 void CALLBACK IgnoreAnswer(HWND, UINT, ULONG_PTR, LRESULT) {}
 
-TEST_F(Nesting, ACallInAMessageWhoseSenderDoesNotWaitWaitsAsAnyOther)
+TEST_F(Nesting, AnOpenInAnyMessageOfAnotherThreadWaitsForNoCloseAndOpensThePortOnceItIsDone)
 {
     struct Case {
         const char* kind;
-        bool senderWaits;
         bool replyFirst;
         void (*send)(HWND);
     };
@@ -806,11 +804,11 @@ TEST_F(Nesting, ACallInAMessageWhoseSenderDoesNotWaitWaitsAsAnyOther)
         }).detach();
     };
     const Case cases[] = {
-        {"SendNotifyMessage", false, false, [](HWND window) { SendNotifyMessageA(window, WM_APP, 0, 0); }},
-        {"SendMessageCallback", false, false,
+        {"SendMessage", false, sendAndWait},
+        {"SendMessage answered with ReplyMessage first", true, sendAndWait},
+        {"SendNotifyMessage", false, [](HWND window) { SendNotifyMessageA(window, WM_APP, 0, 0); }},
+        {"SendMessageCallback", false,
          [](HWND window) { SendMessageCallbackA(window, WM_APP, 0, 0, IgnoreAnswer, 0); }},
-        {"SendMessage answered with ReplyMessage first", false, true, sendAndWait},
-        {"SendMessage", true, false, sendAndWait},
     };
     const ImportPatch patch(korvel.Handle(), "IsWindow", reinterpret_cast<void*>(&RuledIsWindow), g_isWindow);
     const WindowThread owner(0);
@@ -832,22 +830,44 @@ TEST_F(Nesting, ACallInAMessageWhoseSenderDoesNotWaitWaitsAsAnyOther)
         std::jthread closer([&] { closed = korvel.CloseDiag(0); });
         ASSERT_TRUE(WaitUntil([&] { return !IsOpen(0); })) << "the close did not begin";
         tried.send(owner.Handle());
-        if (tried.senderWaits) {
-            EXPECT_TRUE(WaitUntil([&] { return inner != 99; })) << "the call waited for the close";
-        } else {
-            Sleep(300);
-            EXPECT_EQ(inner, 99) << "the call did not wait for the close";
-        }
+        EXPECT_TRUE(WaitUntil([&] { return inner != 99; })) << "the open waited for the close";
+        EXPECT_EQ(inner, KORVEL_OK);
         g_windowChecks.Set(ThreadRule::Act::Pass, 0);
         g_windowChecks.LetGo();
         closer.join();
-        EXPECT_TRUE(WaitUntil([&] { return inner != 99; }));
         EXPECT_EQ(closed, KORVEL_OK);
-        EXPECT_EQ(inner, KORVEL_OK);
-        EXPECT_THAT(folder.Read(report), StartsWith("Video Analisis Report\n"));
         EXPECT_TRUE(WaitUntil([&] { return IsOpen(0); })) << "the port's last call was an open";
+        EXPECT_THAT(folder.Read(report), StartsWith("Video Analisis Report\n"));
         EXPECT_EQ(korvel.CloseDiag(0), KORVEL_OK);
     }
+}
+
+// The window's procedure answers the runtime, which makes the panel's swap chain for it, by sending a message to
+// another thread's window; that procedure sends a notify message back, and the window's thread takes it as it waits
+// for the answer. An open there, in a message whose sender goes on at once, waited for the panel, whose making waited
+// for the runtime, which waited for the thread: the runtime's message went untaken until it gave up.
+TEST_F(Nesting, AnOpenInANotifyMessageTakenInsideTheRuntimesMessageWaitsForNothing)
+{
+    const WindowThread owner(0), other(400);
+    NameWindow(korvel, 0, owner.Handle());
+    const HWND ownerWindow = owner.Handle(), otherWindow = other.Handle();
+    std::atomic<int32_t> inner = 99;
+    const_cast<WindowThread&>(owner).OnApp([&] { inner = korvel.OpenDiag(0); });
+    const_cast<WindowThread&>(other).OnApp([&] {
+        SendNotifyMessageA(ownerWindow, WM_APP, 0, 0);
+        Sleep(200); // for the owner to take it while it waits for this answer
+    });
+    const SendingRuntime runtime(3000);
+    const_cast<WindowThread&>(owner).OnRuntimeMessage([&] {
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutA(otherWindow, WM_APP, 0, 0, SMTO_NORMAL, 10'000, &ignored);
+    });
+    EXPECT_EQ(korvel.OpenDiag(0), KORVEL_OK);
+    EXPECT_EQ(owner.Calls(), 2) << "the runtime's message, or the notify message inside it, was not answered";
+    EXPECT_EQ(runtime.Untaken(), 0) << "the window's thread could not answer the runtime";
+    EXPECT_EQ(inner, KORVEL_OK);
+    EXPECT_TRUE(IsOpen(0));
+    EXPECT_EQ(korvel.CloseDiag(0), KORVEL_OK);
 }
 
 // Players close their port and open it again as its window is sized or painted, and another thread's SetWindowPos or
