@@ -13,8 +13,7 @@
 // SendNotifyMessage and SendMessageCallback), with calls on any port: so calls run inside other calls of their thread,
 // and inside sent messages. The host's threads also resize and repaint each other's windows, and a procedure that is
 // sent WM_SIZE or WM_PAINT so at times closes its port and opens it again, as a player that starts its diagnostics
-// afresh for a new size does. A procedure that answers a message whose sender waits sends nothing that waits for
-// another thread (see Caller::AnsweringAWaitingSender).
+// afresh for a new size does.
 //
 // Two more ports are each kept for one pair of threads, so that the stage their calls leave can be known: a window
 // thread whose procedure runs a short sequence of opens and closes of the port on a message that a checking thread
@@ -117,28 +116,6 @@ public:
     bool InsideACall() const { return m_depth > 0; }
     // Whether a Korvel call of this thread is: a procedure runs inside one only when Korvel lets it.
     bool InsideAKorvelCall() const { return m_korvelDepth > 0; }
-    // Whether a procedure of this thread answers a message whose sender waits, further up its stack too, which the
-    // system does not tell once a message nested inside has come. The guide has it that a call in a notify message
-    // waits even then, while that sender waits for it, and the sender may be the runtime making the very panel that
-    // the call waits for: so such a procedure waits for no other thread, and no notify message can nest inside it.
-    bool AnsweringAWaitingSender() const { return m_waitingSenders > 0; }
-
-    // For a procedure's scope.
-    class Answer {
-    public:
-        explicit Answer(Caller& caller) : m_caller(caller), m_senderWaits(SenderWaits())
-        {
-            m_caller.m_waitingSenders += m_senderWaits;
-        }
-        ~Answer() { m_caller.m_waitingSenders -= m_senderWaits; }
-        Answer(const Answer&) = delete;
-        Answer& operator=(const Answer&) = delete;
-
-    private:
-        Caller& m_caller;
-        const bool m_senderWaits;
-    };
-
     // As Time, for a call of Korvel's.
     template <typename Call>
     auto CallKorvel(const char* what, int64_t argument, Call&& call)
@@ -179,14 +156,14 @@ private:
     Longest& m_longest;
     const std::string m_name;
     std::vector<Watchdog::Slot*> m_slots;
-    size_t m_depth = 0, m_korvelDepth = 0, m_waitingSenders = 0;
+    size_t m_depth = 0, m_korvelDepth = 0;
 };
 
 struct Counts {
     std::atomic<int64_t> calls = 0, windows = 0, opened = 0, closed = 0, fromWindowProcedures = 0, inSentMessages = 0,
                          insideCalls = 0, insideKorvelCalls = 0, fromRuntime = 0, sentByHost = 0, notifies = 0,
                          callbacks = 0, reopensWhileSenderWaits = 0, sequences = 0, sequencesWhileSenderWaits = 0,
-                         sequencesInsideKorvelCalls = 0, stageChecks = 0, sendsLeftOut = 0;
+                         sequencesInsideKorvelCalls = 0, stageChecks = 0;
 };
 
 // The port of a window thread and a checking thread, which alone call on it. The checking thread publishes a sequence
@@ -392,10 +369,6 @@ void WindowCalls::AnyCall(Caller& caller, uint32_t port)
                 SendMessageCallbackA(window, kCallMessage, kSentWithCallback, 0, DropAnswer, 0);
                 break;
             default: {
-                if (caller.AnsweringAWaitingSender()) {
-                    ++m_counts.sendsLeftOut;
-                    return;
-                }
                 DWORD_PTR ignored = 0;
                 caller.Time("SendMessageTimeout", port, [&] {
                     return SendMessageTimeoutA(window, kCallMessage, kSentWaiting, 0, SMTO_NORMAL, m_boundMs, &ignored);
@@ -405,12 +378,8 @@ void WindowCalls::AnyCall(Caller& caller, uint32_t port)
         }
         return;
     case 13:
-        if (const HWND window = m_windows[Uniform(random, 0, kWindowThreads - 1)]) {
-            if (caller.AnsweringAWaitingSender())
-                ++m_counts.sendsLeftOut;
-            else
-                Disturb(caller, window);
-        }
+        if (const HWND window = m_windows[Uniform(random, 0, kWindowThreads - 1)])
+            Disturb(caller, window);
         return;
     case 10:
         return Expect("a log line", 0,
@@ -440,7 +409,6 @@ LRESULT CALLBACK WindowCalls::WindowProcedure(HWND window, UINT message, WPARAM 
         return DefWindowProcA(window, message, wParam, lParam);
     WindowCalls& host = state->host;
     Caller& caller = state->caller;
-    const Caller::Answer answer(caller);
     const auto count = [&] { host.CountProcedure(caller); };
     if (state->kept)
         return KeptWindowProcedure(*state, window, message, wParam, lParam);
@@ -858,12 +826,12 @@ int WindowCalls::Run()
         "%lld calls, %lld of them from window procedures (%lld inside a sent message, %lld inside another call "
         "of their thread, %lld inside a Korvel call of their thread; %lld answering the runtime; %lld messages sent by "
         "the host, %lld answered without a sender waiting and %lld with a callback; %lld closes and reopens inside a "
-        "message whose sender waits; %lld waiting sends left out there); %lld windows, %lld ports opened, %lld "
+        "message whose sender waits); %lld windows, %lld ports opened, %lld "
         "closes\n",
         counts.calls.load(), counts.fromWindowProcedures.load(), counts.inSentMessages.load(),
         counts.insideCalls.load(), counts.insideKorvelCalls.load(), counts.fromRuntime.load(), counts.sentByHost.load(),
-        counts.notifies.load(), counts.callbacks.load(), counts.reopensWhileSenderWaits.load(),
-        counts.sendsLeftOut.load(), counts.windows.load(), counts.opened.load(), counts.closed.load());
+        counts.notifies.load(), counts.callbacks.load(), counts.reopensWhileSenderWaits.load(), counts.windows.load(),
+        counts.opened.load(), counts.closed.load());
     std::printf("kept ports: %lld sequences (%lld inside a message whose sender waits, %lld inside a Korvel call of "
                 "their thread), %lld stages checked\n",
                 counts.sequences.load(), counts.sequencesWhileSenderWaits.load(),

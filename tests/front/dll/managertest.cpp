@@ -714,8 +714,8 @@ TEST_F(Nesting, ADestructionAnsweringTheRuntimeDuringItsWindowsOpenWaitsForNoPan
 // close waited for the lock that the other held, for good. The workers are held in a frame until both messages
 // have been taken, and each port draws into the window of the thread that does not close it: once let go, each worker
 // asks that other thread something, as the runtime may as it presents, and that thread must still take sent messages.
-// A close inside SendMessage gives its answer at once, while the workers are still held; one inside a message whose
-// sender does not wait waits for its port's worker, as a call outside a message does.
+// A close inside a message of another thread, whether its sender waits or not, returns at once, while the workers are
+// still held.
 TEST_F(Nesting, TwoThreadsClosingEachOthersPortsFromTheirProceduresBothEnd)
 {
     const ImportPatch patch(korvel.Handle(), "IsWindow", reinterpret_cast<void*>(&RuledIsWindow), g_isWindow);
@@ -774,9 +774,7 @@ TEST_F(Nesting, TwoThreadsClosingEachOthersPortsFromTheirProceduresBothEnd)
         for (uint32_t port : {0u, 1u}) {
             EXPECT_TRUE(insideClose[port]) << "the message came after the close of port " << port << ", result "
                                            << results[port] << " " << results[2 + port];
-            EXPECT_NE(answeredWhileHeld[port], notify)
-                << (notify ? "the close without a sender waiting did not wait for the port's worker"
-                           : "the close inside SendMessage waited for the port's worker");
+            EXPECT_TRUE(answeredWhileHeld[port]) << "the close inside the message waited for the port's worker";
             EXPECT_FALSE(IsOpen(port));
             EXPECT_THAT(folder.Read(std::to_string(port) + ".txt"), StartsWith("Video Analisis Report\n"));
         }
