@@ -1,5 +1,8 @@
-// Conversion of 1920x1080 pictures on one thread, against libyuv and libswscale.
+// Conversion of 1920x1080 pictures on one thread, against libyuv and libswscale, and the AVX2 kernels against the
+// SSE2 ones, which every test passes with, so that only a ratio shows a set of kernels that has lost its speed.
 #include "measure.h"
+
+#include "adapter.h"
 
 #include <imageconvert/convert.h>
 
@@ -7,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 
 extern "C" {
@@ -62,10 +66,11 @@ public:
     Race(int srcFormat, int dstFormat)
         : m_name(std::string(av_get_pix_fmt_name(PEER_FORMATS[srcFormat])) + " to " +
                  av_get_pix_fmt_name(PEER_FORMATS[dstFormat])),
-          m_src(srcFormat), m_dst(dstFormat),
+          m_pair(imageconvert::FindPair(srcFormat, dstFormat)), m_src(srcFormat), m_dst(dstFormat),
           m_dstStrideInBytes(srcFormat == CONVERT_FORMAT_YUV420P &&
                              (dstFormat == CONVERT_FORMAT_RGB || dstFormat == CONVERT_FORMAT_BGR24))
     {
+        Require(m_pair != nullptr, "find the pair");
         const CONVERT_PARAM param{WIDTH, HEIGHT, srcFormat, dstFormat};
         CONVERT_HANDLE* converter = nullptr;
         Require(CONVERT_Create(&converter, &param) == CONVERT_OK, "create a converter");
@@ -90,6 +95,23 @@ public:
         });
     }
 
+    // As CONVERT_Process converts, with a set of kernels of the caller's choosing. Without a target the ratio is only
+    // shown.
+    void KernelsAgainst(const imageconvert::KernelSet& ours, const imageconvert::KernelSet& peer, bench::Plan plan,
+                        std::optional<double> target) const
+    {
+        const CONVERT_PICTURE src = m_src.Record(false);
+        const CONVERT_PICTURE dst = m_dst.Record(m_dstStrideInBytes);
+        const auto [oursTime, peerTime] = bench::MedianTimes(
+            plan, [&] { ConvertPicture(*m_pair, ours, src, dst); }, [&] { ConvertPicture(*m_pair, peer, src, dst); });
+        const std::string work = m_name + ", " + ours.name;
+        const std::string peerName = std::string(peer.name) + " kernels";
+        if (target)
+            bench::PrintRow({work, oursTime, peerName, peerTime, *target});
+        else
+            bench::PrintFigure(work, oursTime, peerName, peerTime);
+    }
+
 private:
     template <typename Peer>
     void Against(const char* name, bench::Plan plan, double target, Peer peer) const
@@ -102,6 +124,7 @@ private:
     }
 
     std::string m_name;
+    const imageconvert::Pair* m_pair;
     Picture m_src;
     Picture m_dst;
     bool m_dstStrideInBytes;
@@ -134,6 +157,34 @@ void RaceMainPairs()
     }
 }
 
+// Pairs that video takes most, each way between YUV and RGB, where AVX2 takes half the time or less. The third only
+// interleaves bytes and streams 3 MB in and 4 MB out, so it gains less, 0.78 to 0.94 times in runs here, and its ratio
+// is only shown.
+void RaceKernelLevels()
+{
+    constexpr double WELL_BELOW_SSE2 = 0.75;
+    constexpr struct {
+        CONVERT_FORMAT src;
+        CONVERT_FORMAT dst;
+        std::optional<double> target;
+    } PAIRS[] = {
+        {CONVERT_FORMAT_YUV420P, CONVERT_FORMAT_BGRA, WELL_BELOW_SSE2},
+        {CONVERT_FORMAT_YUV420P, CONVERT_FORMAT_BGR24, WELL_BELOW_SSE2},
+        {CONVERT_FORMAT_YUV420P, CONVERT_FORMAT_YUYV422, std::nullopt},
+        {CONVERT_FORMAT_NV12, CONVERT_FORMAT_BGRA, WELL_BELOW_SSE2},
+        {CONVERT_FORMAT_BGRA, CONVERT_FORMAT_YUV420P, WELL_BELOW_SSE2},
+    };
+    constexpr bench::Plan PLAN{.rounds = 301, .warmUp = WARM_UP};
+
+    bench::PrintHeading("Conversion, 1920x1080: AVX2 kernels and SSE2");
+    if (imageconvert::UsableKernelSets().back() != &imageconvert::AVX2_KERNELS) {
+        std::printf("this processor lacks AVX2, so its kernels are not timed\n");
+        return;
+    }
+    for (const auto& [src, dst, target] : PAIRS)
+        Race(src, dst).KernelsAgainst(imageconvert::AVX2_KERNELS, imageconvert::SSE2_KERNELS, PLAN, target);
+}
+
 void RaceAllPairs()
 {
     bench::PrintHeading("Conversion, 1920x1080: all pairs");
@@ -151,5 +202,6 @@ int main()
 {
     av_log_set_level(AV_LOG_QUIET);
     RaceMainPairs();
+    RaceKernelLevels();
     RaceAllPairs();
 }

@@ -512,8 +512,13 @@ TEST_F(Reentry, AnOpenOrCloseInsideThisThreadsWaitForThePortIsTheOneThatCounts)
 }
 
 // A thread names a window and ends, and its record stays, since no port names another window. A later thread that got
-// the same id found the record and went without a hook: its window's destruction went unseen, and a port opened from
-// the window's WM_DESTROY made a panel on the dying window, which the runtime's asking for its area shows.
+// the same id would find the record and go without a hook: its window's destruction would go unseen, and a port opened
+// from the window's WM_DESTROY would make a panel on the dying window, which the runtime's asking for its area shows.
+// The record keeps the ended thread's handle open, so that no thread gets its id; and none of the 3000 started here
+// does, so on sound code the scenario never runs and the expectations at the end hold of themselves. What the test
+// holds is that the id does not come back: the scenario runs only in a thread that got it, which found the record, and
+// so fails. With a record that let go of the handle, the id came back to the 461st thread, and a swap chain was made
+// for the dying window.
 TEST_F(Ports, AThreadThatGetsTheIdOfOneThatNamedAWindowStillHasItsDestructionsSeen)
 {
     static std::atomic<int32_t> s_opened = 99;
