@@ -49,6 +49,8 @@ public:
     }
 
     bool IsHolding() const { return m_holding; }
+    // Whether a call of this thread would be held now.
+    bool Holds() const { return m_act == Act::Hold && (m_thread == 0 || GetCurrentThreadId() == m_thread); }
     // How many calls it has held since it was set.
     int Held() const { return m_held; }
     void LetGo() { SetEvent(m_letGo.get()); }
@@ -106,9 +108,23 @@ HANDLE WINAPI RuledCreateFile(const wchar_t* path, DWORD access, DWORD sharing, 
                                          path, access, sharing, security, disposition, attributes, model);
 }
 
+// While set, a window check that was held then sends the window's thread a message and waits for it to be taken, for
+// up to 40 s, as Windows' graphics runtime may while it presents a frame into a window of another thread.
+std::atomic<bool> g_askAfterHold = false;
+std::atomic<int> g_asked = 0, g_untaken = 0;
+
 BOOL WINAPI RuledIsWindow(HWND window)
 {
-    return !g_windowChecks.Fails() && reinterpret_cast<decltype(&IsWindow)>(g_isWindow)(window);
+    const bool asks = g_askAfterHold && g_windowChecks.Holds();
+    if (g_windowChecks.Fails())
+        return FALSE;
+    if (asks && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+        ++g_asked;
+        DWORD_PTR ignored = 0;
+        if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 40'000, &ignored))
+            ++g_untaken;
+    }
+    return reinterpret_cast<decltype(&IsWindow)>(g_isWindow)(window);
 }
 
 class Ports : public Test {
@@ -701,22 +717,31 @@ TEST_F(Nesting, ADestructionAnsweringTheRuntimeDuringItsWindowsOpenWaitsForNoPan
 
 // Two threads close a port each, and a message sent to each one's window meanwhile closes the other's port. Each
 // close waited for the lock that the other held, for good. The workers are held in a frame until both messages
-// have been taken.
-
+// have been taken, and each port draws into the window of the thread that does not close it: once let go, each worker
+// asks that other thread something, as the runtime may as it presents, and that thread must still take sent messages.
+// A close inside a message of another thread, whether its sender waits or not, returns at once, while the workers are
+// still held.
 TEST_F(Nesting, TwoThreadsClosingEachOthersPortsFromTheirProceduresBothEnd)
 {
     const ImportPatch patch(korvel.Handle(), "IsWindow", reinterpret_cast<void*>(&RuledIsWindow), g_isWindow);
     for (const bool notify : {true, false}) {
         SCOPED_TRACE(notify ? "SendNotifyMessage" : "SendMessage");
+        g_asked = g_untaken = 0;
+        g_askAfterHold = true;
+        const struct End {
+            ~End() { g_askAfterHold = false; }
+        } end;
         const WindowThread first(0), second(400);
         WindowThread* owners[] = {const_cast<WindowThread*>(&first), const_cast<WindowThread*>(&second)};
         std::atomic<int32_t> results[4] = {99, 99, 99, 99};
-        std::atomic<bool> closing[2] = {false, false}, began[2] = {false, false}, insideClose[2] = {false, false};
+        std::atomic<bool> closing[2] = {false, false}, began[2] = {false, false}, insideClose[2] = {false, false},
+                          answeredWhileHeld[2] = {false, false};
         for (uint32_t port : {0u, 1u}) {
-            ASSERT_EQ(korvel.SetDiagHwnd(port, owners[port]->Handle()), 0);
+            ASSERT_EQ(korvel.SetDiagHwnd(port, owners[1 - port]->Handle()), 0);
             ASSERT_EQ(korvel.OpenDiag(port), 0);
             ASSERT_EQ(korvel.ExportReport(port, (folder / (std::to_string(port) + ".txt")).string().c_str()), 0);
-            // Each owner closes its own port from a posted message, and the other's from a sent one meanwhile.
+            // Each owner closes one port from a posted message, and the other, its window's, from a sent one
+            // meanwhile.
             owners[port]->OnPosted([&, port] {
                 closing[port] = began[port] = true;
                 results[port] = korvel.CloseDiag(port);
@@ -725,6 +750,7 @@ TEST_F(Nesting, TwoThreadsClosingEachOthersPortsFromTheirProceduresBothEnd)
             owners[port]->OnApp([&, port] {
                 insideClose[port] = closing[port].load();
                 results[2 + port] = korvel.CloseDiag(1 - port);
+                answeredWhileHeld[port] = g_windowChecks.IsHolding();
             });
         }
         // Both workers inside a frame, which a close does not cut short.
@@ -744,13 +770,16 @@ TEST_F(Nesting, TwoThreadsClosingEachOthersPortsFromTheirProceduresBothEnd)
                 }).detach();
             }
         }
-        Sleep(300);
+        Sleep(500);
         g_windowChecks.Set(ThreadRule::Act::Pass, 0);
         g_windowChecks.LetGo();
         ASSERT_TRUE(WaitUntil([&] { return first.Calls() == 2 && second.Calls() == 2; })) << "a close never ended";
+        EXPECT_GE(g_asked, 2) << "a worker held in its frame asked nothing of its window's thread";
+        EXPECT_EQ(g_untaken, 0);
         for (uint32_t port : {0u, 1u}) {
             EXPECT_TRUE(insideClose[port]) << "the message came after the close of port " << port << ", result "
                                            << results[port] << " " << results[2 + port];
+            EXPECT_TRUE(answeredWhileHeld[port]) << "the close inside the message waited for the port's worker";
             EXPECT_FALSE(IsOpen(port));
             EXPECT_THAT(folder.Read(std::to_string(port) + ".txt"), StartsWith("Video Analisis Report\n"));
         }
