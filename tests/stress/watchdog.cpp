@@ -32,6 +32,11 @@ void Watchdog::Watch()
             std::fprintf(stderr, "deadlock: %s(%lld) on the %s thread has not returned after %llu ms\n",
                          slot.m_what.load(), static_cast<long long>(slot.m_argument), slot.m_thread.c_str(),
                          now - since);
+            // What the other threads are inside meanwhile tells what the stuck call waits for.
+            for (const Slot& other : m_slots)
+                if (const ULONGLONG began = other.m_since; began != 0 && began <= now && &other != &slot)
+                    std::fprintf(stderr, "  meanwhile %s(%lld) on the %s thread, for %llu ms\n", other.m_what.load(),
+                                 static_cast<long long>(other.m_argument), other.m_thread.c_str(), now - began);
             std::fflush(stderr);
             // Not exit(): that would run destructors and unload the library, which may wait for the stuck call.
             TerminateProcess(GetCurrentProcess(), kDeadlockExitCode);

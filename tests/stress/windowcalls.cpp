@@ -114,6 +114,8 @@ public:
 
     // Whether a call of this thread, the host's own or Korvel's, is under way further up its stack.
     bool InsideACall() const { return m_depth > 0; }
+    // While the thread answers the graphics runtime's message; see WindowProcedure.
+    int answeringRuntime = 0;
     // Whether a Korvel call of this thread is: a procedure runs inside one only when Korvel lets it.
     bool InsideAKorvelCall() const { return m_korvelDepth > 0; }
     // As Time, for a call of Korvel's.
@@ -378,8 +380,9 @@ void WindowCalls::AnyCall(Caller& caller, uint32_t port)
         }
         return;
     case 13:
-        if (const HWND window = m_windows[Uniform(random, 0, kWindowThreads - 1)])
-            Disturb(caller, window);
+        if (caller.answeringRuntime == 0)
+            if (const HWND window = m_windows[Uniform(random, 0, kWindowThreads - 1)])
+                Disturb(caller, window);
         return;
     case 10:
         return Expect("a log line", 0,
@@ -418,7 +421,13 @@ LRESULT CALLBACK WindowCalls::WindowProcedure(HWND window, UINT message, WPARAM 
             break;
         ++host.m_counts.fromRuntime;
         count();
+        // Not a SetWindowPos or RedrawWindow of another thread's window here: under Wine such a resize or repaint,
+        // asked while the stand-in runtime waits for this answer with Wine's Direct3D lock held, stalled the whole
+        // host until the runtime gave up (one run in about ten), with every port's thread waiting for that lock. The
+        // runtime of Wine itself sends no such message.
+        ++caller.answeringRuntime;
         host.AnyCall(caller, Uniform(caller.random, 0, kPorts - 1));
+        --caller.answeringRuntime;
         return 0;
     case kCallMessage: // from another thread of the host
         count();
